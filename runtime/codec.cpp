@@ -23,8 +23,10 @@ class AsciiEncoder final : public Encoder {
         encoded += static_cast<char>(byte);
         continue;
       }
-      if (policy == Unencodable::kFail) return false;
-      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) ++i;
+      if (policy == Unencodable::kFail)
+        return false;
+      while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
+        ++i;
     }
     out += encoded;
     return true;

@@ -77,8 +77,10 @@ int decimalExponent(const Scaled& v, double value) {
     return e >= 0 ? high <= v.s * pow10(static_cast<unsigned long>(e))
                   : high * pow10(static_cast<unsigned long>(-e)) <= v.s;
   };
-  while (!fits(k)) ++k;
-  while (fits(k - 1)) --k;
+  while (!fits(k))
+    ++k;
+  while (fits(k - 1))
+    --k;
   return k;
 }
 
@@ -113,7 +115,7 @@ DecimalDigits shortestDigits(double value) {
     v.mMinus *= 10;
     mpz_fdiv_qr(digit.get_mpz_t(), v.r.get_mpz_t(), v.r.get_mpz_t(), v.s.get_mpz_t());
     const auto d = static_cast<char>('0' + digit.get_ui());
-    const bool lowerWillDo = v.r < v.mMinus;         // digits so far + d is inside
+    const bool lowerWillDo = v.r < v.mMinus;        // digits so far + d is inside
     const bool higherWillDo = v.r + v.mPlus > v.s;  // digits so far + d+1 is inside
     if (!lowerWillDo && !higherWillDo) {
       out.digits += d;
@@ -129,10 +131,13 @@ DecimalDigits shortestDigits(double value) {
 }
 
 std::string numberText(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  if (std::isnan(value))
+    return "NaN";
+  if (std::isinf(value))
+    return value > 0 ? "Infinity" : "-Infinity";
   std::string text = std::signbit(value) ? "-" : "";
-  if (value == 0) return text + "0.0";
+  if (value == 0)
+    return text + "0.0";
 
   const DecimalDigits dd = shortestDigits(std::fabs(value));
   const std::string& ds = dd.digits;

@@ -24,13 +24,15 @@ void Handle::write(std::string_view utf8) {
     writeBytes(encoded);
     return;
   }
-  if (buffer_.size() + encoded.size() > kBufferCapacity) flushLocked();
+  if (buffer_.size() + encoded.size() > kBufferCapacity)
+    flushLocked();
   if (encoded.size() >= kBufferCapacity) {
     writeBytes(encoded);
     return;
   }
   buffer_ += encoded;
-  if (buffering_ == Buffering::kLine && encoded.find('\n') != std::string::npos) flushLocked();
+  if (buffering_ == Buffering::kLine && encoded.find('\n') != std::string::npos)
+    flushLocked();
 }
 
 void Handle::flush() {
@@ -47,7 +49,8 @@ void Handle::writeWhole(std::string_view utf8) {
 }
 
 void Handle::flushLocked() {
-  if (buffer_.empty()) return;
+  if (buffer_.empty())
+    return;
   std::string bytes;
   bytes.swap(buffer_);
   buffer_.reserve(kBufferCapacity);
@@ -58,7 +61,8 @@ void Handle::writeBytes(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       throw systemIoFailure(name_, "commitBuffer", errno);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -67,7 +71,9 @@ void Handle::writeBytes(std::string_view bytes) {
 
 namespace {
 
-std::unique_ptr<Encoder> localeEncoder() { return encoderFor(nl_langinfo(CODESET)); }
+std::unique_ptr<Encoder> localeEncoder() {
+  return encoderFor(nl_langinfo(CODESET));
+}
 
 }  // namespace
 
@@ -83,7 +89,9 @@ Handle& standardError() {
   return handle;
 }
 
-void writeText(std::string_view utf8) { standardOutput().write(utf8); }
+void writeText(std::string_view utf8) {
+  standardOutput().write(utf8);
+}
 
 void writeLine(std::string_view utf8) {
   std::string line;

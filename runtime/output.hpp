@@ -64,6 +64,8 @@ void writeText(std::string_view utf8);
 void writeLine(std::string_view utf8);
 
 // A failure report on h: one system write.
-inline void writeReport(Handle& h, std::string_view line) { h.writeWhole(line); }
+inline void writeReport(Handle& h, std::string_view line) {
+  h.writeWhole(line);
+}
 
 }  // namespace rt

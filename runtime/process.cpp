@@ -17,7 +17,8 @@ bool flushStandardOutput() {
     standardOutput().flush();
     return true;
   } catch (const IoFailure& failure) {
-    if (failure.isBrokenPipe()) return false;
+    if (failure.isBrokenPipe())
+      return false;
     reportFailure(failure.what());
     std::_Exit(1);
   }
@@ -34,7 +35,8 @@ void flushStandardError() noexcept {
 }  // namespace
 
 void shutDown(int status) {
-  if (!flushStandardOutput()) status = 0;
+  if (!flushStandardOutput())
+    status = 0;
   flushStandardError();
   std::_Exit(status);
 }
@@ -56,7 +58,8 @@ void runProcess(int argc, char** argv, Program program) {
   try {
     program();
   } catch (const IoFailure& failure) {
-    if (failure.isBrokenPipe()) std::_Exit(0);
+    if (failure.isBrokenPipe())
+      std::_Exit(0);
     failProcess(failure.what());
   } catch (const std::exception& failure) {
     failProcess(failure.what());

@@ -25,12 +25,15 @@ double trigo(double x) {
   return u * t;
 }
 
-double quadrado(double x) { return std::pow(x, 2.0); }
+double quadrado(double x) {
+  return std::pow(x, 2.0);
+}
 
 double trap(Integrand f, double a, double b, std::int64_t n, double h) {
   const double fa = f(a);
   const double fb = f(b);
-  if (n <= 1) return h * ((fa + fb) / 2.0);
+  if (n <= 1)
+    return h * ((fa + fb) / 2.0);
   double s = 0.0;
   // Each point is formed afresh from a, so no rounding error accumulates
   // along the grid.
