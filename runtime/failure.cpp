@@ -17,7 +17,8 @@ std::string ioFailureText(std::string_view handle, std::string_view operation,
                           std::string_view kind, std::string_view detail) {
   std::string text;
   text.append(handle).append(": ").append(operation).append(": ").append(kind);
-  if (!detail.empty()) text.append(" (").append(detail).append(")");
+  if (!detail.empty())
+    text.append(" (").append(detail).append(")");
   return text;
 }
 
@@ -48,7 +49,9 @@ IoFailure::IoFailure(std::string_view handle, std::string_view operation, std::s
                      std::string_view detail, int error)
     : std::runtime_error(ioFailureText(handle, operation, kind, detail)), error_(error) {}
 
-bool IoFailure::isBrokenPipe() const noexcept { return error_ == EPIPE; }
+bool IoFailure::isBrokenPipe() const noexcept {
+  return error_ == EPIPE;
+}
 
 IoFailure systemIoFailure(std::string_view handle, std::string_view operation, int error) {
   return IoFailure(handle, operation, kindOf(error), std::strerror(error), error);
@@ -56,11 +59,15 @@ IoFailure systemIoFailure(std::string_view handle, std::string_view operation, i
 
 void setProgramName(std::string_view invocationName) {
   const auto slash = invocationName.rfind('/');
-  if (slash != std::string_view::npos) invocationName.remove_prefix(slash + 1);
-  if (!invocationName.empty()) programNameStorage() = std::string(invocationName);
+  if (slash != std::string_view::npos)
+    invocationName.remove_prefix(slash + 1);
+  if (!invocationName.empty())
+    programNameStorage() = std::string(invocationName);
 }
 
-const std::string& programName() noexcept { return programNameStorage(); }
+const std::string& programName() noexcept {
+  return programNameStorage();
+}
 
 void reportFailure(std::string_view text) noexcept {
   try {
@@ -69,6 +76,30 @@ void reportFailure(std::string_view text) noexcept {
     writeReport(standardError(), line);
   } catch (...) {
     // Nothing is left to report a failed report to.
+  }
+}
+
+std::string currentFailureText() {
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    return failure.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+void runStartedBody(const std::function<void()>& body) noexcept {
+  try {
+    body();
+  } catch (const ThreadKilled&) {
+    // The silent end that was asked for.
+  } catch (...) {
+    try {
+      reportFailure(currentFailureText());
+    } catch (...) {
+      // Too short of memory even for the text: the thread ends unreported.
+    }
   }
 }
 
