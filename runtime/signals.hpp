@@ -8,7 +8,8 @@ namespace rt {
 // output and then standard error are flushed and the process is killed by
 // SIGINT; a second interrupt meanwhile kills it at once. Call it before any
 // other thread is started: threads inherit the mask that keeps SIGINT for the
-// watcher, so the computation is never interrupted and never polls.
+// watcher, so the computation is never interrupted and never polls. An
+// interrupt that the parent process set to be ignored stays ignored.
 void installSignalHandling();
 
 }  // namespace rt
