@@ -47,10 +47,20 @@ void watchInterrupts() {
   endByInterrupt();
 }
 
+// A signal that is blocked is kept pending even when ignored, and sigwait
+// would take it; an ignored interrupt must not reach the watcher at all.
+bool interruptsIgnored() {
+  struct sigaction current {};
+  sigaction(SIGINT, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 void installSignalHandling() {
   std::signal(SIGPIPE, SIG_IGN);
+  if (interruptsIgnored())
+    return;
   const sigset_t set = interruptSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   try {

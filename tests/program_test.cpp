@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,12 +44,17 @@ std::vector<std::string> childEnvironment(const Environment& given) {
   return all;
 }
 
+// Whether a child's SIGINT starts with its default action or as the test
+// process has it.
+enum class Interrupts { kDefault, kInherited };
+
 // The program running in a child process, its standard error in a pipe.
-// Signals start with their default actions and unblocked, whatever the test
-// process does with them.
+// Signals start unblocked and, SIGINT as asked, with their default actions,
+// whatever the test process does with them.
 class Child {
  public:
-  Child(const Environment& environment, int outputFd) : started_(Clock::now()) {
+  Child(const Environment& environment, int outputFd, Interrupts interrupts = Interrupts::kDefault)
+      : started_(Clock::now()) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (outputFd == kClosedOutput) {
@@ -63,7 +69,8 @@ class Child {
     sigemptyset(&none);
     sigset_t defaults = none;
     sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGINT);
+    if (interrupts == Interrupts::kDefault)
+      sigaddset(&defaults, SIGINT);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -336,6 +343,21 @@ TEST(ProgramInterrupt, FlushesTheLabelAloneAndEndsByTheSignal) {
   EXPECT_EQ(joined(chunksOf(output)), kUtf8Label);
   EXPECT_TRUE(killedByInterrupt(child.wait()));
   EXPECT_EQ(child.errors(), "");
+}
+
+TEST(ProgramInterrupt, StaysIgnoredWhereItsParentIgnoresIt) {
+  testing::Pipe output;
+  const auto previous = std::signal(SIGINT, SIG_IGN);
+  Child child({"LC_ALL=C.UTF-8"}, output.writeEnd(), Interrupts::kInherited);
+  std::signal(SIGINT, previous);
+  ASSERT_TRUE(child.started());
+  output.closeWriteEnd();
+  std::this_thread::sleep_for(50ms);
+  child.interrupt();
+  const std::string out = joined(chunksOf(output));
+  EXPECT_TRUE(exitedWith(child.wait(), 0));
+  EXPECT_EQ(out.rfind(kUtf8Label, 0), 0u) << out;
+  EXPECT_EQ(out.back(), '\n');
 }
 
 TEST(ProgramInterrupt, ASecondOneEndsItWhileTheFlushIsBlocked) {
