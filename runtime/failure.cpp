@@ -79,4 +79,28 @@ void reportFailure(std::string_view text) noexcept {
   }
 }
 
+std::string currentFailureText() {
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    return failure.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+void runStartedBody(const std::function<void()>& body) noexcept {
+  try {
+    body();
+  } catch (const ThreadKilled&) {
+    // The silent end that was asked for.
+  } catch (...) {
+    try {
+      reportFailure(currentFailureText());
+    } catch (...) {
+      // Too short of memory even for the text: the thread ends unreported.
+    }
+  }
+}
+
 }  // namespace rt

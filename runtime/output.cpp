@@ -15,11 +15,13 @@ Handle::Handle(int fd, std::string name, Buffering buffering, std::unique_ptr<En
 }
 
 void Handle::write(std::string_view utf8) {
+  std::lock_guard lock(mutex_);
+  if (closed_)
+    return;
   std::string encoded;
   if (!encoder_->encode(utf8, encoded, Unencodable::kFail)) {
     throw IoFailure(name_, "commitBuffer", "invalid argument", "invalid character", EILSEQ);
   }
-  std::lock_guard lock(mutex_);
   if (buffering_ == Buffering::kNone) {
     writeBytes(encoded);
     return;
@@ -31,7 +33,10 @@ void Handle::write(std::string_view utf8) {
     return;
   }
   buffer_ += encoded;
-  if (buffering_ == Buffering::kLine && encoded.find('\n') != std::string::npos)
+  // The line feed is looked for in the text, not in its bytes: in UTF-16 a
+  // byte 0A can belong to any character.
+  const bool lineEnded = buffering_ == Buffering::kLine && utf8.find('\n') != std::string::npos;
+  if (lineEnded || buffer_.size() == kBufferCapacity)
     flushLocked();
 }
 
@@ -40,10 +45,18 @@ void Handle::flush() {
   flushLocked();
 }
 
+void Handle::flushAndClose() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  flushLocked();
+}
+
 void Handle::writeWhole(std::string_view utf8) {
+  std::lock_guard lock(mutex_);
+  if (closed_)
+    return;
   std::string encoded;
   encoder_->encode(utf8, encoded, Unencodable::kDrop);
-  std::lock_guard lock(mutex_);
   buffer_ += encoded;
   flushLocked();
 }
@@ -77,9 +90,12 @@ std::unique_ptr<Encoder> localeEncoder() {
 
 }  // namespace
 
+Buffering outputBufferingFor(int fd) {
+  return ::isatty(fd) ? Buffering::kLine : Buffering::kBlock;
+}
+
 Handle& standardOutput() {
-  static Handle handle(STDOUT_FILENO, "<stdout>",
-                       ::isatty(STDOUT_FILENO) ? Buffering::kLine : Buffering::kBlock,
+  static Handle handle(STDOUT_FILENO, "<stdout>", outputBufferingFor(STDOUT_FILENO),
                        localeEncoder());
   return handle;
 }

@@ -15,7 +15,7 @@ namespace rt {
 enum class Buffering {
   kNone,   // every write leaves at once, in one system write
   kLine,   // bytes leave when a line feed is written, or when the buffer fills
-  kBlock,  // bytes leave when the buffer fills, or at a flush
+  kBlock,  // bytes leave when the buffer is full, or at a flush
 };
 
 inline constexpr std::size_t kBufferCapacity = 8192;
@@ -36,6 +36,9 @@ class Handle {
   // Writes the buffered bytes; throws IoFailure when that fails. The bytes are
   // gone either way, so a failed flush is never retried.
   void flush();
+  // Flushes as flush does, and makes every later write do nothing: for the
+  // end of the process, when no further text may leave.
+  void flushAndClose();
   // Encodes text, dropping what the character set cannot represent, and
   // writes it together with anything buffered in one system write.
   void writeWhole(std::string_view utf8);
@@ -48,9 +51,14 @@ class Handle {
   const int fd_;
   const std::string name_;
   const Buffering buffering_;
-  std::unique_ptr<Encoder> encoder_;
+  std::unique_ptr<Encoder> encoder_;  // stateful: used under the lock only
   std::string buffer_;
+  bool closed_ = false;
 };
+
+// Line buffering for a terminal, where a person reads each line as it comes,
+// block buffering for anything else.
+Buffering outputBufferingFor(int fd);
 
 // The standard handles, made on first use from the character-type locale;
 // standard output is line-buffered on a terminal and block-buffered otherwise,

@@ -2,10 +2,10 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <exception>
 
 #include "runtime/failure.hpp"
 #include "runtime/output.hpp"
+#include "runtime/signals.hpp"
 
 namespace rt {
 namespace {
@@ -55,16 +55,15 @@ void failProcess(const char* text) {
 void runProcess(int argc, char** argv, Program program) {
   setProgramName(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   std::setlocale(LC_CTYPE, "");
+  installSignalHandling();
   try {
     program();
   } catch (const IoFailure& failure) {
     if (failure.isBrokenPipe())
       std::_Exit(0);
     failProcess(failure.what());
-  } catch (const std::exception& failure) {
-    failProcess(failure.what());
   } catch (...) {
-    failProcess("unknown failure");
+    failProcess(currentFailureText().c_str());
   }
   shutDown(0);
 }

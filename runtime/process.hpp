@@ -6,9 +6,10 @@ namespace rt {
 using Program = void (*)();
 
 // Runs a whole process: sets the character-type locale from the environment,
-// starts the runtime, runs program under the top-level failure handler, and
-// shuts down. Never returns: the process ends with status 0 after program
-// returns, 1 after a reported failure.
+// takes over SIGPIPE and SIGINT (see signals.hpp), starts the runtime, runs
+// program under the top-level failure handler, and shuts down. Never returns:
+// the process ends with status 0 after program returns, 1 after a reported
+// failure.
 [[noreturn]] void runProcess(int argc, char** argv, Program program);
 
 // Flushes standard output and then standard error and ends the process with
