@@ -6,6 +6,7 @@
 
 #include "runtime/failure.hpp"
 #include "runtime/output.hpp"
+#include "runtime/slots.hpp"
 
 namespace rt {
 namespace {
@@ -53,6 +54,7 @@ void failProcess(const char* text) {
 void runProcess(int argc, char** argv, Program program) {
   setProgramName(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   std::setlocale(LC_CTYPE, "");
+  startProcessorSlots();
   try {
     program();
   } catch (const IoFailure& failure) {

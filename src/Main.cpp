@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runtime/deferred.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/output.hpp"
 
@@ -25,12 +26,15 @@ double trigo(double x) {
   return u * t;
 }
 
-double quadrado(double x) { return std::pow(x, 2.0); }
+double quadrado(double x) {
+  return std::pow(x, 2.0);
+}
 
 double trap(Integrand f, double a, double b, std::int64_t n, double h) {
   const double fa = f(a);
   const double fb = f(b);
-  if (n <= 1) return h * ((fa + fb) / 2.0);
+  if (n <= 1)
+    return h * ((fa + fb) / 2.0);
   double s = 0.0;
   // Each point is formed afresh from a, so no rounding error accumulates
   // along the grid.
@@ -44,6 +48,52 @@ double trap(Integrand f, double a, double b, std::int64_t n, double h) {
 double area(Integrand f, double a, double b, std::int64_t n) {
   const double h = (b - a) / static_cast<double>(n);
   return trap(f, a, b, n, h);
+}
+
+namespace {
+
+// n div k rounded toward minus infinity, for k >= 1; cannot overflow.
+std::int64_t floorQuotient(std::int64_t n, std::int64_t k) {
+  return n >= 0 ? n / k : ((n + 1) / k) - 1;
+}
+
+}  // namespace
+
+ChunkSplit chunkSplit(Integrand f, double a, double b, std::int64_t n, std::int64_t k) {
+  const std::int64_t m = floorQuotient(n, k);
+  const double M = static_cast<double>(m);
+  const double h = (b - a) / static_cast<double>(n);
+  return ChunkSplit{f, a, m, M, h};
+}
+
+ChunkBounds chunkBounds(const ChunkSplit& split, std::int64_t i) {
+  const double I = static_cast<double>(i);
+  const double p = (I * split.M) * split.h;
+  const double L = split.a + p;
+  const double w = split.M * split.h;
+  const double R = L + w;
+  const double s = (R - L) / split.M;
+  return ChunkBounds{L, R, s};
+}
+
+double chunkArea(const ChunkSplit& split, std::int64_t i) {
+  const ChunkBounds chunk = chunkBounds(split, i);
+  return trap(split.f, chunk.left, chunk.right, split.m, chunk.step);
+}
+
+double areaPar(Integrand f, double a, double b, std::int64_t n, std::int64_t k) {
+  if (k <= 0)
+    return 0.0;
+  const ChunkSplit split = chunkSplit(f, a, b, n, k);
+  // Each chunk is known before the next is made, so adding it at once gives
+  // the same sum as adding all the values afterwards, without holding them.
+  double sum = 0.0;
+  for (std::int64_t i = 0; i < k; ++i) {
+    const rt::Deferred<double> chunk([split, i] { return chunkArea(split, i); });
+    chunk.offer();
+    sum = sum + chunk.value();
+  }
+  return sum;
 }
 
 void main() {
