@@ -72,4 +72,16 @@ void reportFailure(std::string_view text) noexcept {
   }
 }
 
+void runStartedBody(const std::function<void()>& body) noexcept {
+  try {
+    body();
+  } catch (const ThreadKilled&) {
+    // Ends the thread, by design without a word.
+  } catch (const std::exception& failure) {
+    reportFailure(failure.what());
+  } catch (...) {
+    reportFailure("unknown failure");
+  }
+}
+
 }  // namespace rt

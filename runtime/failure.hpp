@@ -1,6 +1,8 @@
 #pragma once
 // Failures that leave the program's code, and how they are reported.
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,5 +35,16 @@ const std::string& programName() noexcept;
 // Writes "name: text" and a line feed to standard error in one write.
 // Characters that standard error's character set cannot represent are dropped.
 void reportFailure(std::string_view text) noexcept;
+
+// Ends a started thread silently: the thread's handler swallows it unreported.
+class ThreadKilled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "thread killed"; }
+};
+
+// Runs the body of a started thread. A failure that escapes it is reported as
+// one from the program's main would be and ends that thread alone; the
+// process goes on. A ThreadKilled ends it without a report.
+void runStartedBody(const std::function<void()>& body) noexcept;
 
 }  // namespace rt

@@ -63,13 +63,15 @@ Slots::~Slots() {
     binding = Binding{};
 }
 
+Slots* Slots::find() noexcept {
+  return binding.slots != nullptr ? binding.slots : latestSlots.load();
+}
+
 Slots& Slots::current() {
-  if (binding.slots != nullptr)
-    return *binding.slots;
-  Slots* latest = latestSlots.load();
-  if (latest == nullptr)
+  Slots* slots = find();
+  if (slots == nullptr)
     throw std::logic_error("no processor slots have been started");
-  return *latest;
+  return *slots;
 }
 
 std::size_t Slots::ownSlot() const noexcept {

@@ -64,6 +64,8 @@ class Slots {
   // the most recently made Slots still alive. Throws std::logic_error when
   // there are none.
   static Slots& current();
+  // The same, or null when there are none.
+  static Slots* find() noexcept;
 
   // Queues a body on the calling thread's slot (slot 0 for a thread that
   // drives none). Every queued body runs, unless the slots are destroyed

@@ -1,6 +1,7 @@
 #include "src/Main.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "runtime/deferred.hpp"
 #include "runtime/number_text.hpp"
@@ -15,6 +16,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kA = 0.0;
 constexpr double kB = 3456.0;
 constexpr std::int64_t kN = 10'000'000;
+constexpr std::int64_t kK = 2;  // chunks of the concurrent and the parallel line
 
 }  // namespace
 
@@ -96,9 +98,29 @@ double areaPar(Integrand f, double a, double b, std::int64_t n, std::int64_t k) 
   return sum;
 }
 
+double areaCon(Integrand f, double a, double b, std::int64_t n, std::int64_t k) {
+  if (k <= 0)
+    return 0.0;
+  const ChunkSplit split = chunkSplit(f, a, b, n, k);
+  std::vector<ASync<double>> handles;
+  handles.reserve(static_cast<std::size_t>(k));
+  for (std::int64_t i = 0; i < k; ++i) {
+    handles.push_back(async([split, i] { return chunkArea(split, i); }));
+  }
+  double sum = 0.0;
+  for (const ASync<double>& handle : handles)
+    sum = sum + wait(handle);
+  return sum;
+}
+
 void main() {
   rt::writeText("Área sequencial: ");
   rt::writeLine(rt::numberText(area(trigo, kA, kB, kN)));
+  const double concurrent = areaCon(trigo, kA, kB, kN, kK);
+  rt::writeText("Área concorrente: ");
+  rt::writeLine(rt::numberText(concurrent));
+  rt::writeText("Área paralela: ");
+  rt::writeLine(rt::numberText(areaPar(trigo, kA, kB, kN, kK)));
 }
 
 }  // namespace areas

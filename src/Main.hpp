@@ -3,6 +3,11 @@
 // composite trapezoid rule, computed three ways.
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "runtime/cell.hpp"
+#include "runtime/threads.hpp"
 
 namespace areas {
 
@@ -54,6 +59,44 @@ double chunkArea(const ChunkSplit& split, std::int64_t i);
 // demanded at once, one chunk at a time, summed from +0.0 in chunk order.
 // k <= 0 gives +0.0 and applies nothing.
 double areaPar(Integrand f, double a, double b, std::int64_t n, std::int64_t k);
+
+// A one-shot result handle: the cell that a started thread fills with its
+// act's result. Copies name the same cell.
+template <typename T>
+struct ASync {
+  rt::Cell<T> cell;
+};
+
+template <typename T>
+ASync<T> Async(rt::Cell<T> cell) {
+  return ASync<T>{std::move(cell)};
+}
+
+// Starts a lightweight thread that runs act and fills the returned handle
+// with its result; returns at once. A failure of act is reported and ends
+// that thread, leaving the handle empty for ever.
+template <typename Act>
+ASync<std::invoke_result_t<Act&>> async(Act act) {
+  using T = std::invoke_result_t<Act&>;
+  auto [cell, writer] = rt::newCell<T>();
+  rt::startThread(
+      [act = std::move(act), writer = std::move(writer)]() mutable { writer.fill(act()); });
+  return Async(std::move(cell));
+}
+
+// The handle's value, once its thread has filled it; blocks until then. A
+// handle that can never be filled ends a started thread silently and is a
+// failure in the main thread.
+template <typename T>
+T wait(const ASync<T>& handle) {
+  return handle.cell.read();
+}
+
+// The chunked area with one started thread per chunk, each computing its
+// chunk's area; all are started before the first wait, and the values are
+// waited for and summed from 0.0 in chunk order. k <= 0 gives 0.0 and starts
+// nothing.
+double areaCon(Integrand f, double a, double b, std::int64_t n, std::int64_t k);
 
 // The program: writes the three labelled areas to standard output.
 void main();
