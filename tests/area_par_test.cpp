@@ -9,25 +9,23 @@
 
 #include "runtime/slots.hpp"
 #include "src/Main.hpp"
+#include "tests/chunked_total.hpp"
 #include "tests/reals.hpp"
 #include "tests/slots_fixture.hpp"
 
 namespace {
 
 using areas::areaPar;
+using areas::testing::applications;
 using areas::testing::bitsOf;
+using areas::testing::chunkedTotal;
+using areas::testing::counted;
 using areas::testing::eventually;
 using areas::testing::slotsOf;
 
 // Integrands are plain functions, so what they observe is kept in globals.
-std::atomic<std::int64_t> applications{0};
 std::mutex appliersMutex;
 std::set<std::thread::id> appliers;
-
-double counted(double x) {
-  applications.fetch_add(1, std::memory_order_relaxed);
-  return x;
-}
 
 double negativeZero(double) {
   return -0.0;
@@ -42,15 +40,6 @@ double observedTrigo(double x) {
     appliers.insert(std::this_thread::get_id());
   }
   return areas::trigo(x);
-}
-
-// The chunked total as the definition gives it, computed here alone.
-double chunkedTotal(areas::Integrand f, double a, double b, std::int64_t n, std::int64_t k) {
-  const areas::ChunkSplit split = areas::chunkSplit(f, a, b, n, k);
-  double sum = 0.0;
-  for (std::int64_t i = 0; i < k; ++i)
-    sum = sum + areas::chunkArea(split, i);
-  return sum;
 }
 
 constexpr std::int64_t kN = 300'001;  // with k = 7, a remainder is left out
