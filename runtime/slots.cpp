@@ -40,7 +40,9 @@ Slots::Slots(SlotsConfig config)
     : poolCapacity_(config.poolCapacity),
       afterOffer_(std::move(config.afterOffer)),
       slots_(std::max<std::size_t>(config.count, 1)),
-      previous_(latestSlots.exchange(this)) {
+      previous_(latestSlots.exchange(this)),
+      outerSlots_(binding.slots),
+      outerIndex_(binding.index) {
   binding = Binding{this, 0};
   workers_.reserve(slots_.size() - 1);
   for (std::size_t slot = 1; slot < slots_.size(); ++slot) {
@@ -60,7 +62,7 @@ Slots::~Slots() {
     worker.join();
   latestSlots.store(previous_);
   if (binding.slots == this)
-    binding = Binding{};
+    binding = Binding{outerSlots_, outerIndex_};
 }
 
 Slots* Slots::find() noexcept {

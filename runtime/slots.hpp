@@ -80,8 +80,9 @@ class Slots {
   // Blocks the calling thread until done() is true. A thread that drives a
   // slot of these slots runs queued work meanwhile, and sleeps only when there
   // is none; any other thread just sleeps. Whatever makes done() true must
-  // then signal the waiter of the calling thread. done() is called with the
-  // slots' lock held, so it must take no lock that is held while signalling.
+  // then signal the waiter of the calling thread. done() may be called with
+  // the slots' lock held, so it must take no lock under which work is started
+  // or offered.
   void helpUntil(Waiter& waiter, const std::function<bool()>& done);
 
  private:
@@ -114,6 +115,9 @@ class Slots {
   bool stopping_ = false;
   std::vector<std::thread> workers_;
   Slots* previous_;  // the current slots before these were made
+  // The slot that the making thread drove before, driven again afterwards.
+  Slots* outerSlots_;
+  std::size_t outerIndex_;
 };
 
 // Makes the process's slots, one per online processor, driven from the
