@@ -86,7 +86,7 @@ ASync<std::invoke_result_t<Act&>> async(Act act) {
 
 // The handle's value, once its thread has filled it; blocks until then. A
 // handle that can never be filled ends a started thread silently and is a
-// failure in the main thread.
+// failure in any other thread, the main thread included.
 template <typename T>
 T wait(const ASync<T>& handle) {
   return handle.cell.read();

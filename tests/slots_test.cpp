@@ -7,8 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/cell.hpp"
 #include "runtime/deferred.hpp"
 #include "runtime/slots.hpp"
+#include "runtime/threads.hpp"
 #include "tests/slots_fixture.hpp"
 
 namespace {
@@ -23,12 +25,28 @@ double cpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-TEST(Slots, IdleWorkersUseNoProcessorTime) {
-  rt::Slots slots(slotsOf(std::max(4u, std::thread::hardware_concurrency())));
+void expectNoProcessorTimeWhileIdle() {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the workers settle
   const double before = cpuSeconds();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_LT(cpuSeconds() - before, 0.005);
+}
+
+// Once started, and again once a burst of work is done: no worker is left
+// looking for more.
+TEST(Slots, IdleWorkersUseNoProcessorTime) {
+  rt::Slots slots(slotsOf(std::max(4u, std::thread::hardware_concurrency())));
+  expectNoProcessorTimeWhileIdle();
+  std::vector<rt::Cell<int>> cells;
+  for (int i = 0; i < 1000; ++i) {
+    auto [cell, writer] = rt::newCell<int>();
+    rt::startThread([writer = writer, i] { writer.fill(i); });
+    cells.push_back(cell);
+    rt::Deferred<int>([i] { return i; }).offer();
+  }
+  for (const rt::Cell<int>& cell : cells)
+    cell.read();
+  expectNoProcessorTimeWhileIdle();
 }
 
 TEST(Slots, FullPoolDropsOffersWithoutBlocking) {
