@@ -6,6 +6,7 @@
 #include "runtime/failure.hpp"
 #include "runtime/output.hpp"
 #include "runtime/signals.hpp"
+#include "runtime/slots.hpp"
 
 namespace rt {
 namespace {
@@ -56,6 +57,7 @@ void runProcess(int argc, char** argv, Program program) {
   setProgramName(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   std::setlocale(LC_CTYPE, "");
   installSignalHandling();
+  startProcessorSlots();
   try {
     program();
   } catch (const IoFailure& failure) {

@@ -1,7 +1,9 @@
 #include "src/Main.hpp"
 
 #include <cmath>
+#include <vector>
 
+#include "runtime/deferred.hpp"
 #include "runtime/number_text.hpp"
 #include "runtime/output.hpp"
 
@@ -14,6 +16,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kA = 0.0;
 constexpr double kB = 3456.0;
 constexpr std::int64_t kN = 10'000'000;
+constexpr std::int64_t kK = 2;  // chunks of the concurrent and the parallel line
 
 }  // namespace
 
@@ -49,9 +52,75 @@ double area(Integrand f, double a, double b, std::int64_t n) {
   return trap(f, a, b, n, h);
 }
 
+namespace {
+
+// n div k rounded toward minus infinity, for k >= 1; cannot overflow.
+std::int64_t floorQuotient(std::int64_t n, std::int64_t k) {
+  return n >= 0 ? n / k : ((n + 1) / k) - 1;
+}
+
+}  // namespace
+
+ChunkSplit chunkSplit(Integrand f, double a, double b, std::int64_t n, std::int64_t k) {
+  const std::int64_t m = floorQuotient(n, k);
+  const double M = static_cast<double>(m);
+  const double h = (b - a) / static_cast<double>(n);
+  return ChunkSplit{f, a, m, M, h};
+}
+
+ChunkBounds chunkBounds(const ChunkSplit& split, std::int64_t i) {
+  const double I = static_cast<double>(i);
+  const double p = (I * split.M) * split.h;
+  const double L = split.a + p;
+  const double w = split.M * split.h;
+  const double R = L + w;
+  const double s = (R - L) / split.M;
+  return ChunkBounds{L, R, s};
+}
+
+double chunkArea(const ChunkSplit& split, std::int64_t i) {
+  const ChunkBounds chunk = chunkBounds(split, i);
+  return trap(split.f, chunk.left, chunk.right, split.m, chunk.step);
+}
+
+double areaPar(Integrand f, double a, double b, std::int64_t n, std::int64_t k) {
+  if (k <= 0)
+    return 0.0;
+  const ChunkSplit split = chunkSplit(f, a, b, n, k);
+  // Each chunk is known before the next is made, so adding it at once gives
+  // the same sum as adding all the values afterwards, without holding them.
+  double sum = 0.0;
+  for (std::int64_t i = 0; i < k; ++i) {
+    const rt::Deferred<double> chunk([split, i] { return chunkArea(split, i); });
+    chunk.offer();
+    sum = sum + chunk.value();
+  }
+  return sum;
+}
+
+double areaCon(Integrand f, double a, double b, std::int64_t n, std::int64_t k) {
+  if (k <= 0)
+    return 0.0;
+  const ChunkSplit split = chunkSplit(f, a, b, n, k);
+  std::vector<ASync<double>> handles;
+  handles.reserve(static_cast<std::size_t>(k));
+  for (std::int64_t i = 0; i < k; ++i) {
+    handles.push_back(async([split, i] { return chunkArea(split, i); }));
+  }
+  double sum = 0.0;
+  for (const ASync<double>& handle : handles)
+    sum = sum + wait(handle);
+  return sum;
+}
+
 void main() {
   rt::writeText("Área sequencial: ");
   rt::writeLine(rt::numberText(area(trigo, kA, kB, kN)));
+  const double concurrent = areaCon(trigo, kA, kB, kN, kK);
+  rt::writeText("Área concorrente: ");
+  rt::writeLine(rt::numberText(concurrent));
+  rt::writeText("Área paralela: ");
+  rt::writeLine(rt::numberText(areaPar(trigo, kA, kB, kN, kK)));
 }
 
 }  // namespace areas
