@@ -59,6 +59,14 @@ std::int64_t floorQuotient(std::int64_t n, std::int64_t k) {
   return n >= 0 ? n / k : ((n + 1) / k) - 1;
 }
 
+// The chunk values added from +0.0 in chunk order, the running sum on the left.
+double sumInChunkOrder(const std::vector<double>& values) {
+  double sum = 0.0;
+  for (const double v : values)
+    sum = sum + v;
+  return sum;
+}
+
 }  // namespace
 
 ChunkSplit chunkSplit(Integrand f, double a, double b, std::int64_t n, std::int64_t k) {
@@ -87,15 +95,15 @@ double areaPar(Integrand f, double a, double b, std::int64_t n, std::int64_t k) 
   if (k <= 0)
     return 0.0;
   const ChunkSplit split = chunkSplit(f, a, b, n, k);
-  // Each chunk is known before the next is made, so adding it at once gives
-  // the same sum as adding all the values afterwards, without holding them.
-  double sum = 0.0;
+  std::vector<double> values;
+  values.reserve(static_cast<std::size_t>(k));
   for (std::int64_t i = 0; i < k; ++i) {
+    // Made just before it is offered, so no slot can have computed it yet.
     const rt::Deferred<double> chunk([split, i] { return chunkArea(split, i); });
     chunk.offer();
-    sum = sum + chunk.value();
+    values.push_back(chunk.value());
   }
-  return sum;
+  return sumInChunkOrder(values);
 }
 
 double areaCon(Integrand f, double a, double b, std::int64_t n, std::int64_t k) {
@@ -107,10 +115,11 @@ double areaCon(Integrand f, double a, double b, std::int64_t n, std::int64_t k) 
   for (std::int64_t i = 0; i < k; ++i) {
     handles.push_back(async([split, i] { return chunkArea(split, i); }));
   }
-  double sum = 0.0;
+  std::vector<double> values;
+  values.reserve(handles.size());
   for (const ASync<double>& handle : handles)
-    sum = sum + wait(handle);
-  return sum;
+    values.push_back(wait(handle));
+  return sumInChunkOrder(values);
 }
 
 void main() {

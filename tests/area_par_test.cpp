@@ -108,8 +108,8 @@ long peakResidentKilobytes() {
   return usage.ru_maxrss;
 }
 
-// Holding every chunk's value or computation would take hundreds of
-// megabytes here.
+// The k chunk values are held until the sum; holding every chunk's
+// computation as well would take hundreds of megabytes more.
 TEST(AreaPar, MillionsOfChunksInBoundedMemory) {
   constexpr std::int64_t kChunks = areas::testing::kSanitized ? 300'000 : 3'000'000;
   for (const std::size_t count : {1u, 4u}) {
@@ -120,7 +120,8 @@ TEST(AreaPar, MillionsOfChunksInBoundedMemory) {
     // Sanitizers keep freed memory in quarantine, so only a plain build can
     // tell.
     if (!areas::testing::kSanitized) {
-      EXPECT_LT(peakResidentKilobytes() - before, 16 * 1024);
+      constexpr long kValuesKilobytes = kChunks * static_cast<long>(sizeof(double)) / 1024;
+      EXPECT_LT(peakResidentKilobytes() - before, kValuesKilobytes + 16 * 1024);
     }
   }
 }
