@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/Main.hpp"
+#include "tests/reals.hpp"
 
 namespace {
 
@@ -17,14 +18,8 @@ using areas::trigo;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::uint64_t bitsOf(double v) {
-  return std::bit_cast<std::uint64_t>(v);
-}
-
-// The same bits, or both NaN: the sign of a computed NaN is not specified.
-bool sameValue(double x, double y) {
-  return (std::isnan(x) && std::isnan(y)) || bitsOf(x) == bitsOf(y);
-}
+using areas::testing::bitsOf;
+using areas::testing::sameReal;
 
 // Integrands are plain functions, so the one that records its points keeps
 // them in a global; tests that use it run one at a time in one thread.
@@ -84,7 +79,7 @@ TEST_P(TwoEndsPath, GivesTheHalfSumTimesTheStep) {
   applied.clear();
   const EndsCase& c = GetParam();
   const double result = area(recordingIdentity, c.a, c.b, c.n);
-  EXPECT_TRUE(sameValue(result, c.expected)) << result;
+  EXPECT_TRUE(sameReal(result, c.expected)) << result;
   EXPECT_EQ(applied.size(), 2u);
   if (applied.size() == 2) {
     EXPECT_EQ(bitsOf(applied[0]), bitsOf(c.a));
