@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,7 +134,38 @@ class Child {
     return false;
   }
 
+  // Waits until the main thread has spent cpu of processor time, which the
+  // start-up alone never takes: the program is then computing.
+  bool awaitMainThreadTime(Clock::duration cpu) const {
+    const auto deadline = Clock::now() + 10s;
+    while (Clock::now() < deadline) {
+      if (mainThreadTime() >= cpu)
+        return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
  private:
+  // User time of the main thread, from the 14th field of its stat line.
+  Clock::duration mainThreadTime() const {
+    const std::string pid = std::to_string(pid_);
+    std::ifstream stat("/proc/" + pid + "/task/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto afterName = line.rfind(')');
+    if (afterName == std::string::npos)
+      return Clock::duration::zero();
+    std::istringstream fields(line.substr(afterName + 2));
+    std::string field;
+    for (int i = 3; i < 14 && fields >> field; ++i) {
+    }
+    long long ticks = 0;
+    fields >> ticks;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK))));
+  }
+
   unsigned long long blockedSignals() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
     for (std::string line; std::getline(status, line);) {
@@ -326,11 +358,12 @@ TEST(ProgramOutput, AFailedWriteAtExitIsReported) {
   ::close(full);
 }
 
-// Sends an interrupt to a child once it is well inside the computation, which
-// takes far longer than this wait.
+// Sends an interrupt to a child once it is well inside the computation of the
+// sequential line: that takes some 250 ms of the main thread's time, start-up
+// only a few, even on a loaded machine or under a sanitizer.
 void interruptWhileComputing(Child& child) {
   ASSERT_TRUE(child.awaitInterruptHandling());
-  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(child.awaitMainThreadTime(100ms));
   child.interrupt();
 }
 
