@@ -25,11 +25,12 @@ bool flushStandardOutput() {
   }
 }
 
-void flushStandardError() noexcept {
+// Flushes a handle whose failure has nowhere to go: standard error itself,
+// or standard output while a failure that matters more is being reported.
+void flushIgnoringFailure(Handle& handle) noexcept {
   try {
-    standardError().flush();
+    handle.flush();
   } catch (...) {
-    // Standard error is where failures go; there is nowhere else.
   }
 }
 
@@ -38,17 +39,13 @@ void flushStandardError() noexcept {
 void shutDown(int status) {
   if (!flushStandardOutput())
     status = 0;
-  flushStandardError();
+  flushIgnoringFailure(standardError());
   std::_Exit(status);
 }
 
 void failProcess(const char* text) {
-  try {
-    standardOutput().flush();
-  } catch (...) {
-    // The failure being reported is the one that matters.
-  }
-  flushStandardError();
+  flushIgnoringFailure(standardOutput());
+  flushIgnoringFailure(standardError());
   reportFailure(text);
   std::_Exit(1);
 }

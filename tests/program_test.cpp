@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/number_text.hpp"
+#include "src/Main.hpp"
 #include "tests/pipe.hpp"
 
 namespace rt {
@@ -191,13 +193,6 @@ bool killedByInterrupt(std::optional<int> status) {
 }
 
 // What each read of fd gave until its end (or, on a terminal, until EIO).
-std::vector<std::string> chunksOf(testing::Pipe& pipe) {
-  std::vector<std::string> chunks;
-  for (std::string chunk; pipe.readOnce(chunk) > 0; chunk.clear())
-    chunks.push_back(chunk);
-  return chunks;
-}
-
 std::vector<std::string> chunksOf(int fd) {
   std::vector<std::string> chunks;
   std::array<char, 65536> buffer;
@@ -209,6 +204,10 @@ std::vector<std::string> chunksOf(int fd) {
       return chunks;
     chunks.emplace_back(buffer.data(), static_cast<std::size_t>(count));
   }
+}
+
+std::vector<std::string> chunksOf(const testing::Pipe& pipe) {
+  return chunksOf(pipe.readEnd());
 }
 
 std::string joined(const std::vector<std::string>& chunks) {
@@ -330,6 +329,23 @@ TEST(ProgramOutput, OnATerminalEachLineLeavesWhenItsLineFeedIsWritten) {
   for (const auto& chunk : chunks) {
     EXPECT_EQ(chunk.find('\n'), chunk.size() - 1) << "not one whole line: " << chunk;
   }
+}
+
+// The two chunked ways share one split and one order of additions, so the
+// total computed here, chunk by chunk in one thread, is what both must print.
+TEST(ProgramOutput, IsTheThreeLinesInOrder) {
+  const areas::ChunkSplit split = areas::chunkSplit(areas::trigo, 0.0, 3456.0, 10'000'000, 2);
+  const double chunked = (0.0 + areas::chunkArea(split, 0)) + areas::chunkArea(split, 1);
+  const std::string expected = std::string(kUtf8Label) +
+                               numberText(areas::area(areas::trigo, 0.0, 3456.0, 10'000'000)) +
+                               "\n" + "\xC3\x81rea concorrente: " + numberText(chunked) + "\n" +
+                               "\xC3\x81rea paralela: " + numberText(chunked) + "\n";
+  testing::Pipe output;
+  Child child({"LC_ALL=C.UTF-8"}, output.writeEnd());
+  ASSERT_TRUE(child.started());
+  output.closeWriteEnd();
+  EXPECT_EQ(joined(chunksOf(output)), expected);
+  EXPECT_TRUE(exitedWith(child.wait(), 0));
 }
 
 TEST(ProgramOutput, AReaderThatClosesEarlyEndsItQuietly) {
