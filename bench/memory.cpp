@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "runtime/slots.hpp"
+#include "runtime/scheduler/slots.hpp"
 #include "src/Main.hpp"
 
 int main(int argc, char** argv) {

@@ -3,10 +3,10 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "runtime/failure.hpp"
-#include "runtime/output.hpp"
+#include "runtime/scheduler/slots.hpp"
 #include "runtime/signals.hpp"
-#include "runtime/slots.hpp"
+#include "runtime/text/output.hpp"
+#include "runtime/text/report.hpp"
 
 namespace rt {
 namespace {

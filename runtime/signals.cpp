@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "runtime/output.hpp"
+#include "runtime/text/output.hpp"
 
 namespace rt {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "runtime/deferred.hpp"
-#include "runtime/number_text.hpp"
-#include "runtime/output.hpp"
+#include "runtime/scheduler/deferred.hpp"
+#include "runtime/text/number_text.hpp"
+#include "runtime/text/output.hpp"
 
 namespace areas {
 namespace {

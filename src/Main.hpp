@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "runtime/cell.hpp"
-#include "runtime/threads.hpp"
+#include "runtime/scheduler/cell.hpp"
+#include "runtime/scheduler/threads.hpp"
 
 namespace areas {
 

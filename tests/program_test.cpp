@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/number_text.hpp"
+#include "runtime/text/number_text.hpp"
 #include "src/Main.hpp"
-#include "tests/pipe.hpp"
+#include "tests/support/pipe.hpp"
 
 namespace rt {
 namespace {

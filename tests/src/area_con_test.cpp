@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/failure.hpp"
 #include "runtime/process.hpp"
-#include "runtime/slots.hpp"
+#include "runtime/scheduler/slots.hpp"
+#include "runtime/text/report.hpp"
 #include "src/Main.hpp"
-#include "tests/chunked_total.hpp"
-#include "tests/reals.hpp"
-#include "tests/slots_fixture.hpp"
+#include "tests/support/chunked_total.hpp"
+#include "tests/support/reals.hpp"
+#include "tests/support/slots_fixture.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/waiter.hpp"
+#include "runtime/scheduler/waiter.hpp"
 
 namespace rt {
 

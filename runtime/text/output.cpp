@@ -1,11 +1,11 @@
-#include "runtime/output.hpp"
+#include "runtime/text/output.hpp"
 
 #include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "runtime/failure.hpp"
+#include "runtime/text/report.hpp"
 
 namespace rt {
 

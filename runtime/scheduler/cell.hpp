@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/waiter.hpp"
+#include "runtime/scheduler/waiter.hpp"
 
 namespace rt {
 

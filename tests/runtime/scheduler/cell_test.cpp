@@ -6,11 +6,11 @@
 #include <string>
 #include <thread>
 
-#include "runtime/cell.hpp"
-#include "runtime/failure.hpp"
-#include "runtime/slots.hpp"
-#include "runtime/threads.hpp"
-#include "tests/slots_fixture.hpp"
+#include "runtime/scheduler/cell.hpp"
+#include "runtime/scheduler/slots.hpp"
+#include "runtime/scheduler/threads.hpp"
+#include "runtime/text/report.hpp"
+#include "tests/support/slots_fixture.hpp"
 
 namespace {
 

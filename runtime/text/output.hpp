@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/codec.hpp"
+#include "runtime/text/codec.hpp"
 
 namespace rt {
 

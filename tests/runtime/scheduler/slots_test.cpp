@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/cell.hpp"
-#include "runtime/deferred.hpp"
-#include "runtime/slots.hpp"
-#include "runtime/threads.hpp"
-#include "tests/slots_fixture.hpp"
+#include "runtime/scheduler/cell.hpp"
+#include "runtime/scheduler/deferred.hpp"
+#include "runtime/scheduler/slots.hpp"
+#include "runtime/scheduler/threads.hpp"
+#include "tests/support/slots_fixture.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "runtime/failure.hpp"
+#include "runtime/text/report.hpp"
 
 #include <cerrno>
 #include <cstring>
 
-#include "runtime/output.hpp"
+#include "runtime/text/output.hpp"
 
 namespace rt {
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/deferred.hpp"
-#include "runtime/slots.hpp"
-#include "tests/slots_fixture.hpp"
+#include "runtime/scheduler/deferred.hpp"
+#include "runtime/scheduler/slots.hpp"
+#include "tests/support/slots_fixture.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-#include "runtime/slots.hpp"
+#include "runtime/scheduler/slots.hpp"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "runtime/waiter.hpp"
+#include "runtime/scheduler/waiter.hpp"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "runtime/slots.hpp"
+#include "runtime/scheduler/slots.hpp"
 
 #include <unistd.h>
 

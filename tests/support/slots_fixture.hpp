@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "runtime/slots.hpp"
+#include "runtime/scheduler/slots.hpp"
 
 namespace areas::testing {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "src/Main.hpp"
-#include "tests/reals.hpp"
+#include "tests/support/reals.hpp"
 
 namespace {
 

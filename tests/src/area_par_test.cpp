@@ -7,11 +7,11 @@
 #include <set>
 #include <thread>
 
-#include "runtime/slots.hpp"
+#include "runtime/scheduler/slots.hpp"
 #include "src/Main.hpp"
-#include "tests/chunked_total.hpp"
-#include "tests/reals.hpp"
-#include "tests/slots_fixture.hpp"
+#include "tests/support/chunked_total.hpp"
+#include "tests/support/reals.hpp"
+#include "tests/support/slots_fixture.hpp"
 
 namespace {
 

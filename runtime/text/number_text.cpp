@@ -1,4 +1,4 @@
-#include "runtime/number_text.hpp"
+#include "runtime/text/number_text.hpp"
 
 #include <gmpxx.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/failure.hpp"
+#include "runtime/text/report.hpp"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "tests/pipe.hpp"
+#include "tests/support/pipe.hpp"
 
 namespace rt {
 namespace {

@@ -1,11 +1,11 @@
-#include "runtime/cell.hpp"
+#include "runtime/scheduler/cell.hpp"
 
 #include <algorithm>
 
-#include "runtime/failure.hpp"
-#include "runtime/slots.hpp"
-#include "runtime/threads.hpp"
-#include "runtime/waiter.hpp"
+#include "runtime/scheduler/slots.hpp"
+#include "runtime/scheduler/threads.hpp"
+#include "runtime/scheduler/waiter.hpp"
+#include "runtime/text/report.hpp"
 
 namespace rt {
 

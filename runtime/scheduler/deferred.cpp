@@ -1,4 +1,4 @@
-#include "runtime/deferred.hpp"
+#include "runtime/scheduler/deferred.hpp"
 
 namespace rt {
 

@@ -1,4 +1,4 @@
-#include "runtime/codec.hpp"
+#include "runtime/text/codec.hpp"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/output.hpp"
+#include "runtime/text/output.hpp"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -9,8 +9,8 @@
 #include <csignal>
 #include <string>
 
-#include "runtime/failure.hpp"
-#include "tests/pipe.hpp"
+#include "runtime/text/report.hpp"
+#include "tests/support/pipe.hpp"
 
 namespace rt {
 namespace {

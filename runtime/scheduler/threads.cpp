@@ -1,10 +1,10 @@
-#include "runtime/threads.hpp"
+#include "runtime/scheduler/threads.hpp"
 
 #include <memory>
 #include <utility>
 
-#include "runtime/failure.hpp"
-#include "runtime/slots.hpp"
+#include "runtime/scheduler/slots.hpp"
+#include "runtime/text/report.hpp"
 
 namespace rt {
 namespace {
