@@ -8,13 +8,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "runtime/scheduler/slots.hpp"
 #include "src/Main.hpp"
 
 int main(int argc, char** argv) {
   const std::int64_t n = argc > 1 ? std::atoll(argv[1]) : 100'000'000;
-  rt::startProcessorSlots();
+  const rt::Slots slots({.count = std::thread::hardware_concurrency()});
   const double sequential = areas::area(areas::trigo, 0.0, 3456.0, n);
   const double concurrent = areas::areaCon(areas::trigo, 0.0, 3456.0, n, 2);
   const double parallel = areas::areaPar(areas::trigo, 0.0, 3456.0, n, 2);
@@ -23,6 +24,4 @@ int main(int argc, char** argv) {
   std::printf("n = %11lld: max RSS %5.2f MiB (areas %.17g, %.17g, %.17g)\n",
               static_cast<long long>(n), static_cast<double>(usage.ru_maxrss) / 1024.0, sequential,
               concurrent, parallel);
-  std::fflush(stdout);
-  std::_Exit(0);  // the workers are not waited for, as in the program
 }

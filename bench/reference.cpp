@@ -1,7 +1,8 @@
 // The floor that areas is measured against: the same points, the same
 // integrand arithmetic and the same schedule, with no runtime around it.
 // One pass over the whole grid; two chunks on two threads; two chunks one
-// after the other.
+// after the other. The tests hold the program's values against these, so this
+// file must share no code with it.
 
 #include <cmath>
 #include <cstdint>

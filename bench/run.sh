@@ -2,7 +2,7 @@
 # Compares areas with the bare reference loop: median wall time, CPU time and
 # maximum RSS over interleaved runs, on all processors and on one, and the
 # start-up cost of areas (under LC_ALL=C it fails before computing) against
-# /bin/true.
+# /bin/true; then the unit's memory as n grows, and its cost per chunk.
 #
 #   bench/run.sh [runs]      (default 5; the build goes to build-bench/)
 set -euo pipefail
@@ -10,8 +10,9 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 startup_runs=$((runs * 10))
 
+scripts/install-packages run
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target areas areas-reference areas-measure areas-memory >/dev/null
+cmake --build build-bench -j"$(nproc)" >/dev/null
 measure=build-bench/bench/areas-measure
 areas=build-bench/areas
 reference=build-bench/bench/areas-reference
@@ -66,3 +67,7 @@ echo "memory of the unit's computations as n grows (max RSS):"
 for n in 1000000 10000000 100000000; do
   LC_ALL=C.UTF-8 "$memory" "$n"
 done
+
+echo
+echo "a million chunks against one pass over the same grid:"
+build-bench/bench/areas-chunks

@@ -5,6 +5,6 @@ namespace areas {
 void main();  // the program's top-level action, defined by the unit Main
 }
 
-int main(int argc, char** argv) {
-  rt::runProcess(argc, argv, &areas::main);
+int main() {
+  rt::runProcess(&areas::main);
 }

@@ -1,8 +1,13 @@
 #include "runtime/process.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <new>
 
+#include "runtime/ending.hpp"
 #include "runtime/scheduler/slots.hpp"
 #include "runtime/signals.hpp"
 #include "runtime/text/output.hpp"
@@ -11,60 +16,35 @@
 namespace rt {
 namespace {
 
-// Flushes standard output. Returns false after a broken pipe, which ends the
-// process quietly; any other failure is reported and ends it with status 1.
-bool flushStandardOutput() {
-  try {
-    standardOutput().flush();
-    return true;
-  } catch (const IoFailure& failure) {
-    if (failure.isBrokenPipe())
-      return false;
-    reportFailure(failure.what());
-    std::_Exit(1);
-  }
+std::size_t onlineProcessors() {
+  return static_cast<std::size_t>(std::max(sysconf(_SC_NPROCESSORS_ONLN), 1L));
 }
 
-// Flushes a handle whose failure has nowhere to go: standard error itself,
-// or standard output while a failure that matters more is being reported.
-void flushIgnoringFailure(Handle& handle) noexcept {
-  try {
-    handle.flush();
-  } catch (...) {
-  }
+// A process that lacks the memory to start up may lack even that for throwing
+// std::bad_alloc, and would abort.
+[[noreturn]] void failToStartUp() {
+  reportOutOfMemory();
+  std::_Exit(EXIT_FAILURE);
 }
 
 }  // namespace
 
-void shutDown(int status) {
-  if (!flushStandardOutput())
-    status = 0;
-  flushIgnoringFailure(standardError());
-  std::_Exit(status);
-}
-
-void failProcess(const char* text) {
-  flushIgnoringFailure(standardOutput());
-  flushIgnoringFailure(standardError());
-  reportFailure(text);
-  std::_Exit(1);
-}
-
-void runProcess(int argc, char** argv, Program program) {
-  setProgramName(argc > 0 && argv[0] != nullptr ? argv[0] : "");
+void runProcess(Program program) {
+  std::set_new_handler(failToStartUp);
   std::setlocale(LC_CTYPE, "");
+  // Made now, so that the end of the process needs no memory to flush them.
+  static_cast<void>(standardOutput());
+  static_cast<void>(standardError());
+  const Slots slots({.count = onlineProcessors()});  // never destroyed: no ending returns
   installSignalHandling();
-  startProcessorSlots();
+  std::set_new_handler(nullptr);
+
   try {
     program();
-  } catch (const IoFailure& failure) {
-    if (failure.isBrokenPipe())
-      std::_Exit(0);
-    failProcess(failure.what());
   } catch (...) {
-    failProcess(currentFailureText().c_str());
+    endByFailure();
   }
-  shutDown(0);
+  endNormally();
 }
 
 }  // namespace rt

@@ -1,54 +1,41 @@
 #include "runtime/signals.hpp"
 
-#include <pthread.h>
+#include <semaphore.h>
 
 #include <csignal>
-#include <cstdlib>
+#include <system_error>
 #include <thread>
 
-#include "runtime/text/output.hpp"
+#include "runtime/ending.hpp"
 
 namespace rt {
 namespace {
 
-sigset_t interruptSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  return set;
+sem_t interruptTaken;
+
+// A signal handler may not take the locks that a flush needs. So it only
+// settles how the process ends, and leaves the ending to the watcher.
+void onInterrupt(int) {
+  if (claimEnd())
+    sem_post(&interruptTaken);
 }
 
-void flushQuietly(Handle& handle) noexcept {
-  try {
-    handle.flushAndClose();
-  } catch (...) {
-    // The process ends by the interrupt whatever became of its output.
-  }
-}
-
-// From here on SIGINT takes its default action in this thread, so a second
-// interrupt kills the process even while a flush is blocked.
-[[noreturn]] void endByInterrupt() {
-  std::signal(SIGINT, SIG_DFL);
-  const sigset_t set = interruptSet();
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  flushQuietly(standardOutput());
-  flushQuietly(standardError());
-  std::raise(SIGINT);
-  std::_Exit(128 + SIGINT);  // only if SIGINT was somehow survived
-}
-
-// Sleeps in sigwait until the first interrupt.
-void watchInterrupts() {
-  const sigset_t set = interruptSet();
-  int signal = 0;
-  while (sigwait(&set, &signal) != 0) {
+void watchForInterrupt() {
+  while (sem_wait(&interruptTaken) != 0) {
   }
   endByInterrupt();
 }
 
-// A signal that is blocked is kept pending even when ignored, and sigwait
-// would take it; an ignored interrupt must not reach the watcher at all.
+bool startWatcher() {
+  sem_init(&interruptTaken, 0, 0);
+  try {
+    std::thread(watchForInterrupt).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
 bool interruptsIgnored() {
   struct sigaction current {};
   sigaction(SIGINT, nullptr, &current);
@@ -59,16 +46,12 @@ bool interruptsIgnored() {
 
 void installSignalHandling() {
   std::signal(SIGPIPE, SIG_IGN);
-  if (interruptsIgnored())
+  if (interruptsIgnored() || !startWatcher())
     return;
-  const sigset_t set = interruptSet();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  try {
-    std::thread(watchInterrupts).detach();
-  } catch (...) {
-    // Without a watcher an interrupt just kills the process, unflushed.
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  }
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  action.sa_flags = SA_RESETHAND | SA_RESTART;  // the second one has the default action
+  sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace rt

@@ -3,13 +3,13 @@
 
 namespace rt {
 
-// Makes a write to a closed pipe fail with EPIPE instead of ending the
-// process, and turns the first interrupt into the end of the process: standard
-// output and then standard error are flushed and the process is killed by
-// SIGINT; a second interrupt meanwhile kills it at once. Call it before any
-// other thread is started: threads inherit the mask that keeps SIGINT for the
-// watcher, so the computation is never interrupted and never polls. An
-// interrupt that the parent process set to be ignored stays ignored.
+// Makes a write to a closed pipe fail with EPIPE instead of ending the process.
+//
+// Makes the first interrupt claim the end of the process (see ending.hpp), with
+// no polling by the computation. A second one kills the process at once,
+// whoever owns its end and even while a flush is blocked; so does the first
+// where the system refuses the thread that would flush. An interrupt that the
+// parent process set to be ignored stays ignored.
 void installSignalHandling();
 
 }  // namespace rt

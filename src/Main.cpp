@@ -112,9 +112,8 @@ double areaCon(Integrand f, double a, double b, std::int64_t n, std::int64_t k) 
   const ChunkSplit split = chunkSplit(f, a, b, n, k);
   std::vector<ASync<double>> handles;
   handles.reserve(static_cast<std::size_t>(k));
-  for (std::int64_t i = 0; i < k; ++i) {
+  for (std::int64_t i = 0; i < k; ++i)
     handles.push_back(async([split, i] { return chunkArea(split, i); }));
-  }
   std::vector<double> values;
   values.reserve(handles.size());
   for (const ASync<double>& handle : handles)

@@ -61,7 +61,7 @@ double chunkArea(const ChunkSplit& split, std::int64_t i);
 double areaPar(Integrand f, double a, double b, std::int64_t n, std::int64_t k);
 
 // A one-shot result handle: the cell that a started thread fills with its
-// act's result. Copies name the same cell.
+// act's result. Copies name the same cell, which lives as long as any of them.
 template <typename T>
 struct ASync {
   rt::Cell<T> cell;
@@ -72,21 +72,21 @@ ASync<T> Async(rt::Cell<T> cell) {
   return ASync<T>{std::move(cell)};
 }
 
-// Starts a lightweight thread that runs act and fills the returned handle
-// with its result; returns at once. A failure of act is reported and ends
-// that thread, leaving the handle empty for ever.
+// Starts a lightweight thread that runs act and fills the returned handle with
+// its result; returns at once. The thread runs whether or not anyone waits for
+// it. A failure of act is reported and ends that thread, leaving the handle
+// empty for ever.
 template <typename Act>
 ASync<std::invoke_result_t<Act&>> async(Act act) {
-  using T = std::invoke_result_t<Act&>;
-  auto [cell, writer] = rt::newCell<T>();
-  rt::startThread(
-      [act = std::move(act), writer = std::move(writer)]() mutable { writer.fill(act()); });
+  auto [cell, writer] = rt::newCell<std::invoke_result_t<Act&>>();
+  rt::startThread(std::move(writer), std::move(act));
   return Async(std::move(cell));
 }
 
-// The handle's value, once its thread has filled it; blocks until then. A
-// handle that can never be filled ends a started thread silently and is a
-// failure in any other thread, the main thread included.
+// The handle's value, for any thread and any number of times. Blocks until the
+// handle's own thread has filled it, and waits for no other (see threads.hpp);
+// all of the act's effects are visible afterwards. A handle that can never be
+// filled ends a started thread silently and is a failure in any other thread.
 template <typename T>
 T wait(const ASync<T>& handle) {
   return handle.cell.read();

@@ -1,84 +1,69 @@
 #pragma once
-// Deferred computations: run when first needed, in the thread that needs
-// them, and kept for every later use. One can also be offered as a parallel
-// task, so that an idle processor slot may compute it before it is needed.
+// Deferred computations: run when first needed, in the thread that needs them,
+// and kept for every later use. One can also be offered as a parallel task, so
+// that an idle processor slot may compute it before it is needed.
 
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
+#include "runtime/scheduler/event.hpp"
+#include "runtime/scheduler/job.hpp"
 #include "runtime/scheduler/slots.hpp"
 
 namespace rt {
 
-// What every deferred computation shares, whatever its value's type. Its
-// computation runs at most once: whoever claims it first runs it, and every
-// other demander sleeps until it is known. A failure is kept like a value and
-// raised again for every demander.
-class DeferredCore : public Task {
- public:
-  bool claim() noexcept final;
-  void runClaimed() noexcept final;
-
-  // Makes the value known, computing it here if nobody has started it, and
-  // raises the computation's failure if it failed.
-  void demand();
-  // True once the computation has been claimed, by a demander or a slot.
-  bool isClaimed() const noexcept { return state_.load() != State::kPending; }
-
- protected:
-  // Computes the value and stores it; may throw.
-  virtual void compute() = 0;
-
- private:
-  enum class State { kPending, kRunning, kKnown };
-
-  std::atomic<State> state_{State::kPending};
-  std::mutex mutex_;
-  std::condition_variable known_;
-  std::exception_ptr failure_;
-};
-
-// A deferred computation of a T. Copies share one computation and its value.
+// Copies share one computation, which runs at most once, and its outcome. Any
+// thread may use them.
 template <typename T>
 class Deferred {
  public:
   explicit Deferred(std::function<T()> computation)
-      : core_(std::make_shared<Core>(std::move(computation))) {}
+      : state_(std::make_shared<State>(std::move(computation))) {}
 
-  // The value, computed first if need be; safe from several threads at once.
-  const T& value() const {
-    core_->demand();
-    return *core_->value;
+  // The value: computed here if nobody has begun to, else awaited as by
+  // Event::wait. A failure is kept like a value and raised for every caller.
+  [[nodiscard]] const T& value() const {
+    if (state_->claim())
+      state_->run();
+    state_->known.wait();
+    if (state_->failure)
+      std::rethrow_exception(state_->failure);
+    return *state_->value;
   }
-  bool isClaimed() const noexcept { return core_->isClaimed(); }
 
-  // Offers the computation to the calling thread's slot's pool of tasks.
-  // Never blocks; the offer is dropped when the pool is full or when the
-  // computation has already been claimed. True when pooled.
-  bool offer() const {
-    if (core_->isClaimed())
-      return false;
-    return Slots::current().offer(core_);
-  }
+  // Never blocks. The offer is dropped when the calling thread's slot's pool is
+  // full, and skipped once somebody has begun the computation.
+  void offer() const { Slots::current().offer(state_); }
 
  private:
-  struct Core final : DeferredCore {
-    explicit Core(std::function<T()> computation) : computation(std::move(computation)) {}
-    void compute() override {
-      value.emplace(computation());
+  struct State final : Task {
+    explicit State(std::function<T()> computation) : computation(std::move(computation)) {}
+
+    bool claim() noexcept override { return !claimed.exchange(true); }
+    bool isClaimed() const noexcept override { return claimed; }
+
+    void run() noexcept override {
+      try {
+        value.emplace(computation());
+      } catch (...) {
+        failure = std::current_exception();
+      }
       computation = nullptr;  // what it captured is no longer needed
+      known.notify();
     }
+
     std::function<T()> computation;
+    std::atomic<bool> claimed = false;
     std::optional<T> value;
+    std::exception_ptr failure;
+    Event known;  // value or failure is set, and never changes again
   };
 
-  std::shared_ptr<Core> core_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace rt

@@ -1,230 +1,205 @@
 #include "runtime/scheduler/slots.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <stdexcept>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace rt {
 namespace {
 
-// The slot that the calling thread drives, if any.
-struct Binding {
-  Slots* slots = nullptr;
-  std::size_t index = 0;
-};
+Slots* currentSlots = nullptr;
 
-thread_local Binding binding;
-
-std::atomic<Slots*> latestSlots{nullptr};
-
-std::size_t onlineProcessors() noexcept {
-  const long count = sysconf(_SC_NPROCESSORS_ONLN);
-  return count < 1 ? 1 : static_cast<std::size_t>(count);
-}
+// The slot whose pool the calling thread uses; none for a thread that is
+// neither the main thread nor a worker.
+thread_local std::optional<std::size_t> ownSlot;
 
 }  // namespace
 
-void Slots::Work::run() noexcept {
-  if (job) {
-    job->run();
-    job.reset();  // drops what the body holds as soon as it ends
-  } else {
-    task->runClaimed();
-    task.reset();
+// One thread's place to sleep. Used under the slots' lock, which is what keeps
+// a woken sleeper alive until wake() has returned.
+class Slots::Sleeper {
+ public:
+  // What the thread adds to running_ while it is awake.
+  const std::size_t weight;
+
+  explicit Sleeper(std::size_t weight) : weight(weight) {}
+
+  void sleep(Lock& lock) {
+    wakeUp_.wait(lock, [this] { return std::exchange(woken_, false); });
   }
-}
+  void wake() noexcept {
+    woken_ = true;
+    wakeUp_.notify_one();
+  }
+
+ private:
+  std::condition_variable wakeUp_;
+  bool woken_ = false;
+};
+
+struct Slots::Worker {
+  explicit Worker(std::size_t slot) : slot(slot) {}
+
+  const std::size_t slot;
+  Sleeper sleeper{1};
+  std::shared_ptr<Job> handedOver;  // what it was called for; null: to look for work
+};
 
 Slots::Slots(SlotsConfig config)
-    : poolCapacity_(config.poolCapacity),
-      afterOffer_(std::move(config.afterOffer)),
-      slots_(std::max<std::size_t>(config.count, 1)),
-      previous_(latestSlots.exchange(this)),
-      outerSlots_(binding.slots),
-      outerIndex_(binding.index) {
-  binding = Binding{this, 0};
-  workers_.reserve(slots_.size() - 1);
-  for (std::size_t slot = 1; slot < slots_.size(); ++slot) {
-    workers_.emplace_back([this, slot] { serve(slot); });
-  }
+    : count_(config.count),
+      threadLimit_(std::max<std::size_t>(config.count, 2)),
+      tasks_(config.count, config.poolCapacity) {
+  idle_.reserve(threadLimit_);  // so that going idle cannot fail
+  currentSlots = this;
+  ownSlot = 0;
+  const Lock lock(mutex_);
+  searching_ = callWorker() != nullptr;
 }
 
 Slots::~Slots() {
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    Lock lock(mutex_);
     stopping_ = true;
-    for (Waiter* waiter : idle_)
-      waiter->signal();
-    idle_.clear();
+    while (!idle_.empty())
+      callWorker();
+    workersGone_.wait(lock, [this] { return workers_ == 0; });
   }
-  for (std::thread& worker : workers_)
-    worker.join();
-  latestSlots.store(previous_);
-  if (binding.slots == this)
-    binding = Binding{outerSlots_, outerIndex_};
-}
-
-Slots* Slots::find() noexcept {
-  return binding.slots != nullptr ? binding.slots : latestSlots.load();
+  threads_ = {};  // a thread that never ran tells its waiters so, through unblock
+  ownSlot.reset();
+  currentSlots = nullptr;
 }
 
 Slots& Slots::current() {
-  Slots* slots = find();
-  if (slots == nullptr)
+  if (currentSlots == nullptr)
     throw std::logic_error("no processor slots have been started");
-  return *slots;
+  return *currentSlots;
 }
 
-std::size_t Slots::ownSlot() const noexcept {
-  return binding.slots == this ? binding.index : 0;
+void Slots::start(WaitKey result, std::shared_ptr<Job> thread) {
+  const Lock lock(mutex_);
+  threads_.push(result, std::move(thread));
+  callWorkerIfNeeded();
 }
 
-void Slots::start(std::unique_ptr<Job> job) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  slots_[ownSlot()].threads.push_back(std::move(job));
-  wakeOneLocked();
+void Slots::offer(const std::shared_ptr<Task>& task) {
+  const Lock lock(mutex_);
+  tasks_.offer(ownSlot.value_or(0), task);
+  callWorkerIfNeeded();
 }
 
-bool Slots::offer(std::shared_ptr<Task> task) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    auto& pool = slots_[ownSlot()].offers;
-    if (pool.size() >= poolCapacity_)
-      return false;
-    pool.push_back(std::move(task));
-    wakeOneLocked();
-  }
-  if (afterOffer_)
-    afterOffer_();
-  return true;
-}
-
-std::size_t Slots::pooledOffers() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  std::size_t count = 0;
-  for (const Slot& slot : slots_)
-    count += slot.offers.size();
-  return count;
-}
-
-Slots::Work Slots::takeLocked(std::size_t from) {
-  for (std::size_t step = 0; step < slots_.size(); ++step) {
-    Slot& slot = slots_[(from + step) % slots_.size()];
-    if (!slot.threads.empty()) {
-      Work work{std::move(slot.threads.front()), nullptr};
-      slot.threads.pop_front();
-      return work;
-    }
-    while (!slot.offers.empty()) {
-      std::shared_ptr<Task> task = std::move(slot.offers.front());
-      slot.offers.pop_front();
-      if (task->claim())
-        return Work{nullptr, std::move(task)};
-    }
-  }
-  return Work{};
-}
-
-bool Slots::hasWorkLocked() const noexcept {
-  return std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) {
-    return !slot.threads.empty() || !slot.offers.empty();
-  });
-}
-
-void Slots::wakeOneLocked() noexcept {
-  // A slot thread already awake and looking will find the work, or wake the
-  // next one when it finds more than it takes.
-  if (searching_ > 0 || idle_.empty())
+void Slots::block(WaitKey key, const std::atomic<bool>& done) {
+  Lock lock(mutex_);
+  if (done)
     return;
-  Waiter* waiter = idle_.back();
-  idle_.pop_back();
-  ++searching_;
-  waiter->signal();
+  Sleeper self(ownSlot ? 1 : 0);
+  const auto entry = blocked_.emplace(key, &self);
+  running_ -= self.weight;
+  handSlotTo(key);
+  callWorkerIfNeeded();
+  if (!threads_.empty() && (running_ == 0 || workers_ == 0)) {
+    running_ += self.weight;
+    blocked_.erase(entry);
+    throw NoThreadLeft();
+  }
+  self.sleep(lock);
 }
 
-bool Slots::removeIdleLocked(Waiter& waiter) noexcept {
-  const auto found = std::find(idle_.begin(), idle_.end(), &waiter);
-  if (found == idle_.end())
+void Slots::unblock(WaitKey key) noexcept {
+  const Lock lock(mutex_);
+  const auto [first, last] = blocked_.equal_range(key);
+  for (auto entry = first; entry != last; ++entry) {
+    running_ += entry->second->weight;
+    entry->second->wake();
+  }
+  blocked_.erase(first, last);
+}
+
+void Slots::serve(Worker& self) noexcept {
+  ownSlot = self.slot;
+  Lock lock(mutex_);
+  do {
+    std::shared_ptr<Job> work = std::move(self.handedOver);
+    if (!work) {
+      searching_ = false;
+      work = takeWork(self.slot);
+    }
+    for (; work; work = takeWork(self.slot)) {
+      callWorkerIfNeeded();
+      lock.unlock();
+      work->run();
+      work.reset();  // outside the lock: what it held may unblock other threads
+      lock.lock();
+    }
+  } while (rest(self, lock));
+  if (--workers_ == 0)
+    workersGone_.notify_one();
+}
+
+// The next work for a worker that is itself counted in running_; null when
+// there is none, or when the worker is surplus.
+std::shared_ptr<Job> Slots::takeWork(std::size_t slot) {
+  if (running_ <= threadLimit_ && !threads_.empty())
+    return threads_.takeOldest();
+  if (running_ <= count_)
+    return tasks_.claimFor(slot);
+  return nullptr;
+}
+
+// Sleeps until the worker is called again. False when it is to retire instead.
+bool Slots::rest(Worker& self, Lock& lock) {
+  --running_;
+  if (stopping_ || idle_.size() == threadLimit_)
     return false;
-  idle_.erase(found);
+  idle_.push_back(&self);
+  self.sleeper.sleep(lock);
   return true;
 }
 
-void Slots::serve(std::size_t slot) {
-  binding = Binding{this, slot};
-  Waiter& waiter = Waiter::mine();
-  for (;;) {
-    Work work;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      bool searching = false;
-      for (;;) {
-        if (stopping_)
-          return;
-        work = takeLocked(slot);
-        if (searching)
-          --searching_;
-        searching = false;
-        if (work)
-          break;
-        idle_.push_back(&waiter);
-        lock.unlock();
-        waiter.sleep();
-        lock.lock();
-        searching = !removeIdleLocked(waiter);
-      }
-      // Work left behind wakes the next sleeper in turn, so a burst of work
-      // spreads over the slots without waking them all for each piece.
-      if (hasWorkLocked())
-        wakeOneLocked();
-    }
-    work.run();
-  }
-}
-
-void Slots::helpUntil(Waiter& waiter, const std::function<bool()>& done) {
-  if (binding.slots != this) {
-    while (!done())
-      waiter.sleep();
+// If the thread that makes result is still queued, it is the one that gets the
+// waiter's slot: so a wait is not held up by the threads queued before it, and
+// a recursive fork and join runs depth first, with few threads blocked at once.
+void Slots::handSlotTo(WaitKey result) noexcept {
+  if (!threads_.holds(result))
     return;
-  }
-  bool searching = false;
-  for (;;) {
-    Work work;
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      const bool finished = done();
-      if (!finished)
-        work = takeLocked(binding.index);
-      if (searching)
-        --searching_;
-      searching = false;
-      if (finished || work) {
-        // A wake-up meant for work must not end here.
-        if (hasWorkLocked())
-          wakeOneLocked();
-        if (finished)
-          return;
-      } else {
-        idle_.push_back(&waiter);
-      }
-    }
-    if (work) {
-      work.run();
-      continue;
-    }
-    waiter.sleep();
-    const std::lock_guard<std::mutex> lock(mutex_);
-    searching = !removeIdleLocked(waiter);
-  }
+  if (Worker* standIn = callWorker())
+    standIn->handedOver = threads_.take(result);
 }
 
-void startProcessorSlots() {
-  SlotsConfig config;
-  config.count = onlineProcessors();
-  static Slots* const slots = new Slots(std::move(config));
-  (void)slots;
+// One worker is called at a time. It calls the next if it leaves work behind,
+// so a burst spreads over the slots without a wake-up for each piece of it.
+void Slots::callWorkerIfNeeded() noexcept {
+  if (searching_)
+    return;
+  const bool threadCanRun = running_ < threadLimit_ && !threads_.empty();
+  if (threadCanRun || (running_ < count_ && tasks_.anyUnclaimed()))
+    searching_ = callWorker() != nullptr;
+}
+
+// Wakes an idle worker, or starts one; null when none is to be had. The worker
+// does nothing until the caller has released the lock.
+Slots::Worker* Slots::callWorker() noexcept {
+  if (idle_.empty())
+    return startWorker();
+  Worker* worker = idle_.back();
+  idle_.pop_back();
+  worker->sleeper.wake();
+  ++running_;
+  return worker;
+}
+
+Slots::Worker* Slots::startWorker() noexcept {
+  if (workers_ == threadLimit_ + kMaxStandIns)
+    return nullptr;
+  try {
+    const auto worker = std::make_shared<Worker>((workers_ + 1) % count_);
+    std::thread([this, worker] { serve(*worker); }).detach();
+    ++workers_;
+    ++running_;
+    return worker.get();
+  } catch (const std::exception&) {
+    return nullptr;  // no thread, or no memory for one
+  }
 }
 
 }  // namespace rt

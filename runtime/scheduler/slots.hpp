@@ -1,128 +1,101 @@
 #pragma once
-// Processor slots: the places where lightweight threads and parallel tasks
-// run. The thread that makes a Slots drives slot 0; every other slot has a
-// worker thread of its own. Each slot keeps a queue of started threads and a
-// bounded pool of offered tasks; an idle worker serves its own slot first and
-// then takes from the others, and sleeps when there is nothing at all to do.
+// Processor slots: the limit on how many threads compute at once. The thread
+// that makes the Slots (the main thread) drives one of them. Worker threads
+// drive the others, running started threads and offered tasks; they are made
+// when there is work for them, and sleep when there is none.
 //
-// Work runs to completion: a body that blocks keeps its slot's thread, which
-// meanwhile runs other queued work itself (see helpUntil), so a blocked body
-// never starves the slot it runs on.
+// A blocked thread never runs other work. It gives its slot to another worker,
+// its stand-in, and sleeps. Once unblocked it goes on at once, even if every
+// slot is taken; the next worker to finish its work is then surplus and gives
+// way. Only running and blocked threads hold an operating-system thread.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <stdexcept>
 #include <vector>
 
-#include "runtime/scheduler/waiter.hpp"
+#include "runtime/scheduler/job.hpp"
+#include "runtime/scheduler/task_pools.hpp"
+#include "runtime/scheduler/thread_queue.hpp"
 
 namespace rt {
 
-// A started thread's body, queued until a slot runs it.
-class Job {
- public:
-  virtual ~Job() = default;
-  virtual void run() noexcept = 0;
-};
+// The most workers there are beyond those that the slots themselves need.
+inline constexpr std::size_t kMaxStandIns = 10'000;
 
-// A computation offered as a parallel task. A slot that takes it claims it
-// first; a task already claimed (known, or under way elsewhere) is skipped.
-class Task {
+class NoThreadLeft : public std::runtime_error {
  public:
-  virtual ~Task() = default;
-  // Makes the calling thread the task's computer; false when it already has
-  // one.
-  virtual bool claim() noexcept = 0;
-  // Computes a claimed task. A failure is kept in the task, for whoever
-  // demands its value.
-  virtual void runClaimed() noexcept = 0;
+  NoThreadLeft() : std::runtime_error("no thread is left to run queued work") {}
 };
 
 struct SlotsConfig {
-  std::size_t count = 1;            // slots; 0 counts as 1
-  std::size_t poolCapacity = 1024;  // offers each slot's pool holds at once
-  // Called after an offer has entered a pool, in the offering thread. Lets
-  // tests hold the offerer back until a worker has taken the task.
-  std::function<void()> afterOffer;
+  std::size_t count = 1;            // at least 1
+  std::size_t poolCapacity = 1024;  // offers that each slot's pool holds at once
 };
 
+// A process has one Slots at a time. Any thread may call its members.
 class Slots {
  public:
+  // Starts the first worker at once, ahead of whatever else in the process may
+  // want the last thread that the system allows. A refused worker, now or
+  // later, is no failure: the work waits for the workers there are.
   explicit Slots(SlotsConfig config);
-  // Stops and joins the workers; queued bodies and pooled offers are
-  // discarded. Nothing may use the slots during or after this.
+  // Lets the workers finish the started threads, and waits until they are gone.
   ~Slots();
   Slots(const Slots&) = delete;
   Slots& operator=(const Slots&) = delete;
 
-  std::size_t count() const noexcept { return slots_.size(); }
+  // Throws std::logic_error when there are none.
+  [[nodiscard]] static Slots& current();
 
-  // The slots that the calling thread uses: those whose slot it drives, else
-  // the most recently made Slots still alive. Throws std::logic_error when
-  // there are none.
-  static Slots& current();
-  // The same, or null when there are none.
-  static Slots* find() noexcept;
+  // Queues a started thread. It runs when its turn for a slot comes, or as soon
+  // as some thread blocks on result, whichever is first.
+  void start(WaitKey result, std::shared_ptr<Job> thread);
+  // Offers a task to idle slots, through the calling thread's slot's pool.
+  void offer(const std::shared_ptr<Task>& task);
 
-  // Queues a body on the calling thread's slot (slot 0 for a thread that
-  // drives none). Every queued body runs, unless the slots are destroyed
-  // first.
-  void start(std::unique_ptr<Job> job);
-  // Puts a task into the calling thread's slot's pool (slot 0's for a thread
-  // that drives none); a full pool drops it. Never blocks. True when pooled.
-  bool offer(std::shared_ptr<Task> task);
-  // Offers waiting in all pools, taken or not yet looked at.
-  std::size_t pooledOffers() const;
-
-  // Blocks the calling thread until done() is true. A thread that drives a
-  // slot of these slots runs queued work meanwhile, and sleeps only when there
-  // is none; any other thread just sleeps. Whatever makes done() true must
-  // then signal the waiter of the calling thread. done() may be called with
-  // the slots' lock held, so it must take no lock under which work is started
-  // or offered.
-  void helpUntil(Waiter& waiter, const std::function<bool()>& done);
+  // Returns once done is set; whoever sets it calls unblock(key) afterwards.
+  // Where no stand-in can be had (kMaxStandIns, or the system refuses), the
+  // caller just sleeps, unless that would leave no thread at all to run the
+  // queued ones: then it throws NoThreadLeft.
+  void block(WaitKey key, const std::atomic<bool>& done);
+  void unblock(WaitKey key) noexcept;
 
  private:
-  struct Slot {
-    std::deque<std::unique_ptr<Job>> threads;
-    std::deque<std::shared_ptr<Task>> offers;
-  };
-  // One piece of work taken from a slot: a body, or a claimed task.
-  struct Work {
-    std::unique_ptr<Job> job;
-    std::shared_ptr<Task> task;
-    explicit operator bool() const noexcept { return job || task; }
-    void run() noexcept;
-  };
+  class Sleeper;
+  struct Worker;
+  using Lock = std::unique_lock<std::mutex>;
 
-  std::size_t ownSlot() const noexcept;
-  Work takeLocked(std::size_t from);
-  bool hasWorkLocked() const noexcept;
-  void wakeOneLocked() noexcept;
-  // False when a waker had already taken the waiter off the idle list.
-  bool removeIdleLocked(Waiter& waiter) noexcept;
-  void serve(std::size_t slot);
+  // All but serve are called with mutex_ held.
+  void serve(Worker& self) noexcept;
+  std::shared_ptr<Job> takeWork(std::size_t slot);
+  bool rest(Worker& self, Lock& lock);
+  void handSlotTo(WaitKey result) noexcept;
+  void callWorkerIfNeeded() noexcept;
+  Worker* callWorker() noexcept;
+  Worker* startWorker() noexcept;
 
-  const std::size_t poolCapacity_;
-  const std::function<void()> afterOffer_;
-  mutable std::mutex mutex_;
-  std::vector<Slot> slots_;
-  std::vector<Waiter*> idle_;  // slot threads asleep for want of work
-  std::size_t searching_ = 0;  // slot threads woken for work, not yet looked
+  const std::size_t count_;
+  // How many may run at once before a started thread has to queue: never fewer
+  // than two, so that a busy main thread does not starve it on a single slot.
+  const std::size_t threadLimit_;
+
+  std::mutex mutex_;
+  ThreadQueue threads_;
+  TaskPools tasks_;
+  std::multimap<WaitKey, Sleeper*> blocked_;
+  std::vector<Worker*> idle_;
+  std::size_t workers_ = 0;  // running, blocked or idle
+  // The main thread and the workers, less the blocked and the idle ones. A
+  // sleeper is counted by whoever wakes it, so 0 means that none will ever run.
+  std::size_t running_ = 1;
+  bool searching_ = false;  // a worker has been called to look for work and has yet to
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
-  Slots* previous_;  // the current slots before these were made
-  // The slot that the making thread drove before, driven again afterwards.
-  Slots* outerSlots_;
-  std::size_t outerIndex_;
+  std::condition_variable workersGone_;
 };
-
-// Makes the process's slots, one per online processor, driven from the
-// calling thread (the main thread). They are never destroyed: the process
-// ends without waiting for their workers.
-void startProcessorSlots();
 
 }  // namespace rt

@@ -1,24 +1,52 @@
 #pragma once
-// Lightweight threads: bodies queued to the processor slots and run there to
-// completion. Starting one costs an allocation and a queue entry, not an
-// operating-system thread.
+// Lightweight threads. Starting one costs a little memory and a queue entry; it
+// holds an operating-system thread only from when it begins until it ends.
 //
-// A body is never suspended part-way: a body that blocks on a cell keeps its
-// slot's thread, which meanwhile runs other queued bodies itself, nested on
-// the same stack. A body can therefore only go on once every body nested
-// above it has ended; a body that waits for one started after it is fine, one
-// that waits for a body that is itself waiting for it is not.
+// A started thread runs whether or not anyone waits for it: in the order of
+// starting as slots come free, or at once when someone waits for its result. So
+// a wait is delayed by the awaited thread, and by what that thread waits for,
+// but by no other, as long as stand-ins can be had (see Slots::block).
 
-#include <functional>
+#include <memory>
+#include <utility>
+
+#include "runtime/scheduler/cell.hpp"
+#include "runtime/scheduler/job.hpp"
+#include "runtime/scheduler/slots.hpp"
+#include "runtime/text/report.hpp"
 
 namespace rt {
 
-// Starts a thread running body on the calling thread's processor slots
-// (Slots::current()). A failure that escapes body is reported and ends that
-// thread alone. What body holds is destroyed as soon as it ends.
-void startThread(std::function<void()> body);
+template <typename T, typename Act>
+class StartedThread final : public Job {
+ public:
+  StartedThread(CellWriter<T> result, Act act) : result_(std::move(result)), act_(std::move(act)) {}
 
-// True while the calling thread runs the body of a started thread.
-bool inStartedThread() noexcept;
+  // The writer goes only with the thread, so a failure is reported before any
+  // reader learns that the cell is abandoned.
+  void run() noexcept override {
+    try {
+      std::move(result_).fill(act_());
+    } catch (const AbandonedCell&) {
+      // It would have waited for ever, and such a thread ends silently.
+    } catch (...) {
+      reportCurrentFailure();
+    }
+  }
+
+ private:
+  CellWriter<T> result_;
+  Act act_;
+};
+
+// Starts a thread that runs act and fills result with its value. A failure that
+// escapes act is reported, ends that thread alone and abandons the cell. What
+// act refers to must live until the cell has been filled or abandoned.
+template <typename T, typename Act>
+void startThread(CellWriter<T> result, Act act) {
+  const WaitKey key = result.key();
+  Slots::current().start(
+      key, std::make_shared<StartedThread<T, Act>>(std::move(result), std::move(act)));
+}
 
 }  // namespace rt

@@ -1,21 +1,17 @@
 #include "runtime/text/codec.hpp"
 
-#include <iconv.h>
+#include <langinfo.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <utility>
+
+#include "runtime/text/converter.hpp"
 
 namespace rt {
 namespace {
 
-constexpr char32_t kMaxCodePoint = 0x10FFFF;
 constexpr char32_t kByteOrderMark = 0xFEFF;
-
-bool isSurrogate(char32_t c) {
-  return c >= 0xD800 && c <= 0xDFFF;
-}
 
 // One step through UTF-8 text: a character and the bytes it took, or, for a
 // malformed sequence, no character and one byte to skip.
@@ -135,113 +131,63 @@ bool appendCharacter(Charset charset, char32_t c, std::string& out) {
   return false;
 }
 
-bool startsWithByteOrderMark(Charset charset) {
-  return charset == Charset::kUtf16 || charset == Charset::kUtf32;
-}
-
 // Encodes utf8 character by character with appendOne(character bytes, code
 // point, out), which returns false for a character it cannot represent.
 template <typename AppendOne>
-bool encodeEach(std::string_view utf8, std::string& out, Unencodable policy,
-                AppendOne&& appendOne) {
-  std::string encoded;
+std::optional<std::string> encodeEach(std::string_view utf8, Unencodable policy,
+                                      AppendOne appendOne) {
+  std::string out;
   for (std::size_t at = 0; at < utf8.size();) {
     const Step step = nextCharacter(utf8, at);
     const bool done =
-        step.character && appendOne(utf8.substr(at, step.length), *step.character, encoded);
+        step.character && appendOne(utf8.substr(at, step.length), *step.character, out);
     if (!done && policy == Unencodable::kFail)
-      return false;
+      return std::nullopt;
     at += step.length;
   }
-  out += encoded;
-  return true;
+  return out;
 }
 
 class BuiltInEncoder final : public Encoder {
  public:
-  explicit BuiltInEncoder(Charset charset)
-      : charset_(charset), markPending_(startsWithByteOrderMark(charset)) {}
+  explicit BuiltInEncoder(Charset charset) : charset_(charset) {
+    if (charset == Charset::kUtf16 || charset == Charset::kUtf32)
+      appendCharacter(charset, kByteOrderMark, pendingMark_);
+  }
 
-  std::string_view name() const noexcept override { return charsetName(charset_); }
-
-  bool encode(std::string_view utf8, std::string& out, Unencodable policy) override {
-    std::string encoded;
-    if (!encodeEach(utf8, encoded, policy, [this](std::string_view, char32_t c, std::string& to) {
-          return appendCharacter(charset_, c, to);
-        })) {
-      return false;
-    }
-    if (markPending_ && !encoded.empty()) {
-      appendCharacter(charset_, kByteOrderMark, out);
-      markPending_ = false;
-    }
-    out += encoded;
-    return true;
+  std::optional<std::string> encode(std::string_view utf8, Unencodable policy) override {
+    auto bytes = encodeEach(utf8, policy, [this](std::string_view, char32_t c, std::string& out) {
+      return appendCharacter(charset_, c, out);
+    });
+    if (bytes && !bytes->empty())
+      bytes->insert(0, std::exchange(pendingMark_, {}));
+    return bytes;
   }
 
  private:
   const Charset charset_;
-  bool markPending_;  // the stream's first bytes are still to come
+  std::string pendingMark_;  // goes before the stream's first bytes
 };
 
-// Converts through iconv. Every write ends in the initial shift state, so a
-// failed write leaves nothing behind that the next one depends on.
+// Converts through iconv. Every text ends in the initial shift state, so a
+// failed one leaves nothing behind that the next one depends on.
 class IconvEncoder final : public Encoder {
  public:
-  static std::unique_ptr<Encoder> open(std::string_view charsetName) {
-    const std::string name(charsetName);
-    const iconv_t converter = iconv_open(name.c_str(), "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1))
-      return nullptr;
-    return std::unique_ptr<Encoder>(new IconvEncoder(name, converter));
-  }
-  ~IconvEncoder() override { iconv_close(converter_); }
+  explicit IconvEncoder(Converter converter) : converter_(std::move(converter)) {}
 
-  std::string_view name() const noexcept override { return name_; }
-
-  bool encode(std::string_view utf8, std::string& out, Unencodable policy) override {
-    std::string encoded;
-    const bool done = encodeEach(
-        utf8, encoded, policy,
-        [this](std::string_view bytes, char32_t, std::string& to) { return convert(bytes, to); });
-    if (!done) {
-      iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-      return false;
-    }
-    resetShiftState(encoded);
-    out += encoded;
-    return true;
+  std::optional<std::string> encode(std::string_view utf8, Unencodable policy) override {
+    auto bytes =
+        encodeEach(utf8, policy, [this](std::string_view character, char32_t, std::string& out) {
+          return converter_.convert(character, out);
+        });
+    const std::string ending = converter_.finish();
+    if (bytes)
+      *bytes += ending;
+    return bytes;
   }
 
  private:
-  IconvEncoder(std::string name, iconv_t converter)
-      : name_(std::move(name)), converter_(converter) {}
-
-  // Converts the bytes of one character. A count of irreversible conversions
-  // means a substitute was written, which is no representation either.
-  bool convert(std::string_view character, std::string& out) {
-    std::array<char, 64> buffer;
-    char* in = const_cast<char*>(character.data());
-    std::size_t inLeft = character.size();
-    char* to = buffer.data();
-    std::size_t toLeft = buffer.size();
-    const std::size_t result = iconv(converter_, &in, &inLeft, &to, &toLeft);
-    if (result != 0)
-      return false;
-    out.append(buffer.data(), to);
-    return true;
-  }
-
-  void resetShiftState(std::string& out) {
-    std::array<char, 64> buffer;
-    char* to = buffer.data();
-    std::size_t toLeft = buffer.size();
-    iconv(converter_, nullptr, nullptr, &to, &toLeft);
-    out.append(buffer.data(), to);
-  }
-
-  const std::string name_;
-  const iconv_t converter_;
+  Converter converter_;
 };
 
 std::string foldCaseAndHyphens(std::string_view name) {
@@ -300,92 +246,6 @@ std::optional<Charset> lookUp(const std::array<NamedCharset, N>& table, std::str
   return std::nullopt;
 }
 
-ByteOrder byteOrderOf(Charset charset) {
-  return charset == Charset::kUtf16Le || charset == Charset::kUtf32Le ? ByteOrder::kLittle
-                                                                      : ByteOrder::kBig;
-}
-
-std::uint32_t readUnit(std::string_view bytes, std::size_t at, int width, ByteOrder order) {
-  std::uint32_t unit = 0;
-  for (int i = 0; i < width; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[at + i]);
-    const int shift = order == ByteOrder::kBig ? 8 * (width - 1 - i) : 8 * i;
-    unit |= std::uint32_t{byte} << shift;
-  }
-  return unit;
-}
-
-// Takes a byte-order mark off the front of a plain UTF-16 or UTF-32 text and
-// returns the order it names; big-endian when there is none.
-ByteOrder takeByteOrderMark(std::string_view& bytes, int width) {
-  if (bytes.size() < static_cast<std::size_t>(width))
-    return ByteOrder::kBig;
-  for (const ByteOrder order : {ByteOrder::kBig, ByteOrder::kLittle}) {
-    if (readUnit(bytes, 0, width, order) == kByteOrderMark) {
-      bytes.remove_prefix(width);
-      return order;
-    }
-  }
-  return ByteOrder::kBig;
-}
-
-std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
-  std::u32string text;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const Step step = nextCharacter(bytes, at);
-    if (!step.character)
-      return std::nullopt;
-    text += *step.character;
-    at += step.length;
-  }
-  return text;
-}
-
-std::optional<std::u32string> decodeSingleBytes(std::string_view bytes, char32_t highest) {
-  std::u32string text;
-  for (const char byte : bytes) {
-    const char32_t c = static_cast<unsigned char>(byte);
-    if (c > highest)
-      return std::nullopt;
-    text += c;
-  }
-  return text;
-}
-
-std::optional<std::u32string> decodeUtf16(std::string_view bytes, ByteOrder order) {
-  if (bytes.size() % 2 != 0)
-    return std::nullopt;
-  std::u32string text;
-  for (std::size_t at = 0; at < bytes.size(); at += 2) {
-    const char32_t unit = readUnit(bytes, at, 2, order);
-    if (!isSurrogate(unit)) {
-      text += unit;
-      continue;
-    }
-    if (unit >= 0xDC00 || at + 2 >= bytes.size())
-      return std::nullopt;
-    const char32_t low = readUnit(bytes, at + 2, 2, order);
-    if (low < 0xDC00 || low > 0xDFFF)
-      return std::nullopt;
-    text += 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-    at += 2;
-  }
-  return text;
-}
-
-std::optional<std::u32string> decodeUtf32(std::string_view bytes, ByteOrder order) {
-  if (bytes.size() % 4 != 0)
-    return std::nullopt;
-  std::u32string text;
-  for (std::size_t at = 0; at < bytes.size(); at += 4) {
-    const char32_t c = readUnit(bytes, at, 4, order);
-    if (c > kMaxCodePoint || isSurrogate(c))
-      return std::nullopt;
-    text += c;
-  }
-  return text;
-}
-
 }  // namespace
 
 std::optional<Charset> builtInCharset(std::string_view name) {
@@ -394,59 +254,26 @@ std::optional<Charset> builtInCharset(std::string_view name) {
   return lookUp(kAliasNames, name);
 }
 
-std::string_view charsetName(Charset charset) {
-  switch (charset) {
-    case Charset::kUtf8:
-      return "UTF-8";
-    case Charset::kUtf16:
-      return "UTF-16";
-    case Charset::kUtf16Le:
-      return "UTF-16LE";
-    case Charset::kUtf16Be:
-      return "UTF-16BE";
-    case Charset::kUtf32:
-      return "UTF-32";
-    case Charset::kUtf32Le:
-      return "UTF-32LE";
-    case Charset::kUtf32Be:
-      return "UTF-32BE";
-    case Charset::kAscii:
-      return "US-ASCII";
-    case Charset::kLatin1:
-      return "ISO-8859-1";
-  }
-  return "";
+const char* localeCharsetName() {
+  return nl_langinfo(CODESET);
 }
 
-std::unique_ptr<Encoder> encoderFor(std::string_view charsetName) {
-  if (const auto charset = builtInCharset(charsetName)) {
+std::unique_ptr<Encoder> encoderFor(const char* charsetName) {
+  if (const auto charset = builtInCharset(charsetName))
     return std::make_unique<BuiltInEncoder>(*charset);
-  }
-  if (auto converter = IconvEncoder::open(charsetName))
-    return converter;
+  if (auto converter = Converter::open("UTF-8", charsetName))
+    return std::make_unique<IconvEncoder>(std::move(*converter));
   return std::make_unique<BuiltInEncoder>(Charset::kAscii);
 }
 
-std::optional<std::u32string> decode(Charset charset, std::string_view bytes) {
-  switch (charset) {
-    case Charset::kUtf8:
-      return decodeUtf8(bytes);
-    case Charset::kAscii:
-      return decodeSingleBytes(bytes, 0x7F);
-    case Charset::kLatin1:
-      return decodeSingleBytes(bytes, 0xFF);
-    case Charset::kUtf16:
-      return decodeUtf16(bytes, takeByteOrderMark(bytes, 2));
-    case Charset::kUtf16Le:
-    case Charset::kUtf16Be:
-      return decodeUtf16(bytes, byteOrderOf(charset));
-    case Charset::kUtf32:
-      return decodeUtf32(bytes, takeByteOrderMark(bytes, 4));
-    case Charset::kUtf32Le:
-    case Charset::kUtf32Be:
-      return decodeUtf32(bytes, byteOrderOf(charset));
-  }
-  return std::nullopt;
+std::string toUtf8(const char* charsetName, std::string_view bytes) {
+  auto converter = Converter::open(charsetName, "UTF-8");
+  if (!converter)
+    return std::string(bytes);
+  std::string utf8;
+  while (!converter->convert(bytes, utf8))
+    bytes.remove_prefix(1);
+  return utf8 + converter->finish();
 }
 
 }  // namespace rt

@@ -1,7 +1,6 @@
 #pragma once
 // The decimal text of a binary64 value.
 
-#include <cstdint>
 #include <string>
 
 namespace rt {
@@ -16,11 +15,11 @@ struct DecimalDigits {
 // number lies strictly inside the value's rounding interval (both boundaries
 // excluded, whatever the parity of the mantissa), and of those the nearest to
 // the value, the higher on an exact tie. Computed exactly, with big integers.
-DecimalDigits shortestDigits(double positiveFinite);
+[[nodiscard]] DecimalDigits shortestDigits(double positiveFinite);
 
 // The text of a value: fixed notation for magnitudes in [0.1, 10^7), exponent
 // notation otherwise ("1.0e-2", "1.0e7"); "0.0", "-0.0", "NaN", "Infinity" and
 // "-Infinity" for the special values.
-std::string numberText(double value);
+[[nodiscard]] std::string numberText(double value);
 
 }  // namespace rt

@@ -1,82 +1,21 @@
 #include "runtime/text/report.hpp"
 
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
 
+#include "runtime/text/codec.hpp"
+#include "runtime/text/io_failure.hpp"
 #include "runtime/text/output.hpp"
 
 namespace rt {
 namespace {
 
-std::string& programNameStorage() {
-  static std::string name = "areas";
-  return name;
-}
-
-std::string ioFailureText(std::string_view handle, std::string_view operation,
-                          std::string_view kind, std::string_view detail) {
-  std::string text;
-  text.append(handle).append(": ").append(operation).append(": ").append(kind);
-  if (!detail.empty())
-    text.append(" (").append(detail).append(")");
-  return text;
-}
-
-std::string_view kindOf(int error) {
-  switch (error) {
-    case EPIPE:
-      return "resource vanished";
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return "resource exhausted";
-    case EBADF:
-    case EINVAL:
-      return "invalid argument";
-    case EIO:
-      return "hardware fault";
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    default:
-      return "failed";
-  }
-}
-
-}  // namespace
-
-IoFailure::IoFailure(std::string_view handle, std::string_view operation, std::string_view kind,
-                     std::string_view detail, int error)
-    : std::runtime_error(ioFailureText(handle, operation, kind, detail)), error_(error) {}
-
-bool IoFailure::isBrokenPipe() const noexcept {
-  return error_ == EPIPE;
-}
-
-IoFailure systemIoFailure(std::string_view handle, std::string_view operation, int error) {
-  return IoFailure(handle, operation, kindOf(error), std::strerror(error), error);
-}
-
-void setProgramName(std::string_view invocationName) {
-  const auto slash = invocationName.rfind('/');
-  if (slash != std::string_view::npos)
-    invocationName.remove_prefix(slash + 1);
-  if (!invocationName.empty())
-    programNameStorage() = std::string(invocationName);
-}
-
-const std::string& programName() noexcept {
-  return programNameStorage();
-}
-
-void reportFailure(std::string_view text) noexcept {
-  try {
-    std::string line = programName();
-    line.append(": ").append(text).append("\n");
-    writeReport(standardError(), line);
-  } catch (...) {
-    // Nothing is left to report a failed report to.
-  }
+// In the locale's character set, as the user typed it.
+const char* programName() {
+  return *program_invocation_short_name != '\0' ? program_invocation_short_name : "areas";
 }
 
 std::string currentFailureText() {
@@ -89,18 +28,21 @@ std::string currentFailureText() {
   }
 }
 
-void runStartedBody(const std::function<void()>& body) noexcept {
+}  // namespace
+
+void reportCurrentFailure() noexcept {
   try {
-    body();
-  } catch (const ThreadKilled&) {
-    // The silent end that was asked for.
-  } catch (...) {
-    try {
-      reportFailure(currentFailureText());
-    } catch (...) {
-      // Too short of memory even for the text: the thread ends unreported.
-    }
+    const std::string name = toUtf8(localeCharsetName(), programName());
+    standardError().write(name + ": " + currentFailureText() + "\n");
+  } catch (const std::bad_alloc&) {
+    reportOutOfMemory();
+  } catch (const IoFailure&) {
+    // Nothing is left to report a failed report to.
   }
+}
+
+void reportOutOfMemory() noexcept {
+  std::fprintf(stderr, "%s: out of memory\n", programName());
 }
 
 }  // namespace rt

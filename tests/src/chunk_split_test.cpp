@@ -14,7 +14,7 @@ namespace {
 using areas::ChunkBounds;
 using areas::chunkBounds;
 using areas::chunkSplit;
-using areas::testing::sameReal;
+using test::sameReal;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -61,6 +61,14 @@ const std::vector<SplitCase> kSplitCases = {
       {1, 1151.9998848, 2303.9997696, 0.0003456},
       {2, 2303.9997696, 3455.9996544, 0.0003456}}},
     {"remainder next to b", 0.0, 7.0, 7, 2, 3, 1.0, {{0, 0.0, 3.0, 1.0}, {1, 3.0, 6.0, 1.0}}},
+    {"an interval away from zero",
+     -1.0,
+     5.0,
+     12,
+     2,
+     6,
+     0.5,
+     {{0, -1.0, 2.0, 0.5}, {1, 2.0, 5.0, 0.5}}},
     {"ends and steps that miss by one place",
      0.0,
      3.0,

@@ -18,8 +18,8 @@ using areas::trigo;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-using areas::testing::bitsOf;
-using areas::testing::sameReal;
+using test::bitsOf;
+using test::sameReal;
 
 // Integrands are plain functions, so the one that records its points keeps
 // them in a global; tests that use it run one at a time in one thread.
@@ -72,31 +72,39 @@ struct EndsCase {
   double expected;
 };
 
-class TwoEndsPath : public ::testing::TestWithParam<EndsCase> {};
-
 // n <= 1 uses only the ends: h * ((f(a) + f(b)) / 2), whatever the sign of h.
-TEST_P(TwoEndsPath, GivesTheHalfSumTimesTheStep) {
-  applied.clear();
-  const EndsCase& c = GetParam();
-  const double result = area(recordingIdentity, c.a, c.b, c.n);
-  EXPECT_TRUE(sameReal(result, c.expected)) << result;
-  EXPECT_EQ(applied.size(), 2u);
-  if (applied.size() == 2) {
-    EXPECT_EQ(bitsOf(applied[0]), bitsOf(c.a));
-    EXPECT_EQ(bitsOf(applied[1]), bitsOf(c.b));
+TEST_F(Trapezoid, OneStepOrFewerGivesTheHalfSumTimesTheStep) {
+  const EndsCase cases[] = {
+      {"one step is the whole interval", 1.0, 3.0, 1, 2.0 * ((1.0 + 3.0) / 2.0)},
+      {"zero count, upward", 0.0, 1.0, 0, kInf},
+      {"zero count, downward", 1.0, 0.0, 0, -kInf},
+      {"zero count, empty interval", 1.0, 1.0, 0, kNaN},
+      {"zero count, zero half sum", -1.0, 1.0, 0, kNaN},
+      {"a negative count flips the step", 0.0, 2.0, -2, -1.0},
+      {"negative count, downward", 2.0, 0.0, -1, 2.0},
+  };
+  for (const EndsCase& c : cases) {
+    applied.clear();
+    EXPECT_PRED2(sameReal, area(recordingIdentity, c.a, c.b, c.n), c.expected) << c.name;
+    EXPECT_EQ(applied, (std::vector<double>{c.a, c.b})) << c.name;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, TwoEndsPath,
-    ::testing::Values(EndsCase{"OneStepIsTheWholeInterval", 1.0, 3.0, 1, 2.0 * ((1.0 + 3.0) / 2.0)},
-                      EndsCase{"ZeroCountUpward", 0.0, 1.0, 0, kInf},
-                      EndsCase{"ZeroCountDownward", 1.0, 0.0, 0, -kInf},
-                      EndsCase{"ZeroCountEmptyInterval", 1.0, 1.0, 0, kNaN},
-                      EndsCase{"ZeroCountZeroHalfSum", -1.0, 1.0, 0, kNaN},
-                      EndsCase{"NegativeCountFlipsTheStep", 0.0, 2.0, -2, -1.0},
-                      EndsCase{"NegativeCountDownward", 2.0, 0.0, -1, 2.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_F(Trapezoid, RoundsItsLastStepsInOneOrder) {
+  // 0.24 if h multiplied the half sum and the inner sum separately.
+  EXPECT_EQ(area(recordingIdentity, 0.1, 0.7, 3), 0.23999999999999996);
+  // 0.49500000000000005 if the inner sum began at the half sum.
+  EXPECT_EQ(area(recordingIdentity, 0.1, 1.0, 7), 0.4950000000000001);
+}
+
+// Points formed by adding h to the one before would have drifted by the last.
+TEST_F(Trapezoid, FormsEachPointOfTheProgramsGridAfresh) {
+  area(recordingIdentity, 0.0, 3456.0, 10'000'000);
+  ASSERT_EQ(applied.size(), 10'000'001u);
+  EXPECT_EQ(bitsOf(applied[2]), 0x3F36A634B28F33E5u);  // h
+  EXPECT_EQ(applied[1 + 5'000'019], 1728.0065663999999);
+  EXPECT_EQ(bitsOf(applied.back()), 0x40AAFFFFD2B3969Bu);
+}
 
 TEST_F(Trapezoid, EmptyIntervalGivesZeroOrNan) {
   EXPECT_EQ(bitsOf(area(recordingIdentity, 2.0, 2.0, 3)), bitsOf(0.0));
@@ -139,12 +147,6 @@ TEST(Integrands, QuadradoIsPowOfTwo) {
   EXPECT_EQ(areas::quadrado(-kInf), kInf);
   EXPECT_EQ(areas::quadrado(1e300), kInf);
   EXPECT_TRUE(std::isnan(areas::quadrado(kNaN)));
-}
-
-TEST(SequentialGrid, StepAndLastInteriorPoint) {
-  const double h = (3456.0 - 0.0) / static_cast<double>(std::int64_t{10'000'000});
-  EXPECT_EQ(bitsOf(h), 0x3F36A634B28F33E5u);
-  EXPECT_EQ(bitsOf(0.0 + (static_cast<double>(std::int64_t{9'999'999}) * h)), 0x40AAFFFFD2B3969Bu);
 }
 
 }  // namespace

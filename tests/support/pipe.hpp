@@ -1,82 +1,53 @@
 #pragma once
-// A pipe for tests to catch what a file descriptor writes.
+// Catching what is written to a file descriptor.
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
+#include <numeric>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
-namespace rt::testing {
+namespace test {
 
+// What each read of fd gives, until one gives nothing.
+inline std::vector<std::string> readsOf(int fd) {
+  std::vector<std::string> reads;
+  std::array<char, 65536> buffer;
+  for (ssize_t count; (count = ::read(fd, buffer.data(), buffer.size())) > 0;)
+    reads.emplace_back(buffer.data(), static_cast<std::size_t>(count));
+  return reads;
+}
+
+inline std::string joined(const std::vector<std::string>& pieces) {
+  return std::accumulate(pieces.begin(), pieces.end(), std::string());
+}
+
+// A pipe that never blocks, and keeps writes of up to a page apart.
 class Pipe {
  public:
   Pipe() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    if (::pipe2(ends_.data(), O_CLOEXEC | O_DIRECT | O_NONBLOCK) != 0)
       throw std::runtime_error("pipe2 failed");
-    readEnd_ = fds[0];
-    writeEnd_ = fds[1];
   }
   Pipe(const Pipe&) = delete;
   Pipe& operator=(const Pipe&) = delete;
   ~Pipe() {
-    closeReadEnd();
-    closeWriteEnd();
+    ::close(ends_[0]);
+    ::close(ends_[1]);
   }
 
-  int readEnd() const noexcept { return readEnd_; }
-  int writeEnd() const noexcept { return writeEnd_; }
+  int writeEnd() const noexcept { return ends_[1]; }
+  void closeReadEnd() noexcept { ::close(std::exchange(ends_[0], -1)); }
 
-  void closeReadEnd() noexcept { closeFd(readEnd_); }
-  void closeWriteEnd() noexcept { closeFd(writeEnd_); }
-
-  // What has reached the pipe so far, without waiting for more.
-  std::string takeAvailable() {
-    ::fcntl(readEnd_, F_SETFL, ::fcntl(readEnd_, F_GETFL) | O_NONBLOCK);
-    std::string bytes;
-    while (readOnce(bytes) > 0) {
-    }
-    ::fcntl(readEnd_, F_SETFL, ::fcntl(readEnd_, F_GETFL) & ~O_NONBLOCK);
-    return bytes;
-  }
-
-  // Appends what one read gives; returns its count, 0 at the end, -1 when
-  // nothing is there yet or the read failed.
-  ssize_t readOnce(std::string& bytes) {
-    std::array<char, 65536> buffer;
-    ssize_t count;
-    do {
-      count = ::read(readEnd_, buffer.data(), buffer.size());
-    } while (count < 0 && errno == EINTR);
-    if (count > 0)
-      bytes.append(buffer.data(), static_cast<std::size_t>(count));
-    return count;
-  }
-
-  // Fills the pipe until a further write would block.
-  void fill() {
-    ::fcntl(writeEnd_, F_SETFL, ::fcntl(writeEnd_, F_GETFL) | O_NONBLOCK);
-    const std::string block(4096, 'x');
-    while (::write(writeEnd_, block.data(), block.size()) > 0) {
-    }
-    const std::string byte(1, 'x');
-    while (::write(writeEnd_, byte.data(), 1) > 0) {
-    }
-    ::fcntl(writeEnd_, F_SETFL, ::fcntl(writeEnd_, F_GETFL) & ~O_NONBLOCK);
-  }
+  // What has been written since the last call, one element for each write.
+  std::vector<std::string> takeWrites() { return readsOf(ends_[0]); }
 
  private:
-  static void closeFd(int& fd) noexcept {
-    if (fd >= 0)
-      ::close(fd);
-    fd = -1;
-  }
-
-  int readEnd_ = -1;
-  int writeEnd_ = -1;
+  std::array<int, 2> ends_;
 };
 
-}  // namespace rt::testing
+}  // namespace test

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace areas::testing {
+namespace test {
 
 inline std::uint64_t bitsOf(double x) {
   return std::bit_cast<std::uint64_t>(x);
@@ -16,4 +16,4 @@ inline bool sameReal(double x, double y) {
   return (std::isnan(x) && std::isnan(y)) || bitsOf(x) == bitsOf(y);
 }
 
-}  // namespace areas::testing
+}  // namespace test

@@ -1,100 +1,116 @@
-#include <gtest/gtest.h>
-#include <sys/resource.h>
+#include "runtime/scheduler/slots.hpp"
 
-#include <algorithm>
-#include <chrono>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "runtime/scheduler/cell.hpp"
 #include "runtime/scheduler/deferred.hpp"
-#include "runtime/scheduler/slots.hpp"
 #include "runtime/scheduler/threads.hpp"
-#include "tests/support/slots_fixture.hpp"
+#include "tests/support/slots.hpp"
 
+namespace rt {
 namespace {
 
-using areas::testing::eventually;
-using areas::testing::slotsOf;
-
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return t.tv_sec + (t.tv_usec / 1e6); };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void expectNoProcessorTimeWhileIdle() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the workers settle
-  const double before = cpuSeconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_LT(cpuSeconds() - before, 0.005);
-}
-
-// Once started, and again once a burst of work is done: no worker is left
-// looking for more.
-TEST(Slots, IdleWorkersUseNoProcessorTime) {
-  rt::Slots slots(slotsOf(std::max(4u, std::thread::hardware_concurrency())));
-  expectNoProcessorTimeWhileIdle();
-  std::vector<rt::Cell<int>> cells;
-  for (int i = 0; i < 1000; ++i) {
-    auto [cell, writer] = rt::newCell<int>();
-    rt::startThread([writer = writer, i] { writer.fill(i); });
-    cells.push_back(cell);
-    rt::Deferred<int>([i] { return i; }).offer();
+// Two slots. Their one worker is busy with a task of its own while the test
+// thread makes its offers; the log shows what ran, in order.
+class Offers : public testing::Test {
+ protected:
+  void SetUp() override {
+    Deferred<int>([this] {
+      workerBusy_.count_down();
+      offersMade_.wait();
+      offer('w');
+      return 0;
+    }).offer();
+    workerBusy_.wait();
   }
-  for (const rt::Cell<int>& cell : cells)
-    cell.read();
-  expectNoProcessorTimeWhileIdle();
-}
 
-TEST(Slots, FullPoolDropsOffersWithoutBlocking) {
-  rt::SlotsConfig config = slotsOf(1);
-  config.poolCapacity = 2;
-  rt::Slots slots(std::move(config));
-  std::vector<rt::Deferred<int>> offered;
-  for (int i = 0; i < 3; ++i)
-    offered.emplace_back([i] { return i; });
-  EXPECT_TRUE(offered[0].offer());
-  EXPECT_TRUE(offered[1].offer());
-  EXPECT_FALSE(offered[2].offer());
-  EXPECT_EQ(slots.pooledOffers(), 2u);
-  EXPECT_EQ(offered[2].value(), 2);
-}
-
-// The only worker is held busy while three offers wait in the test thread's
-// pool (slot 0's); once free it takes them from there, oldest first.
-TEST(Slots, IdleWorkerTakesOtherPoolsOffersOldestFirst) {
-  rt::Slots slots(slotsOf(2));
-  std::mutex mutex;
-  std::vector<int> order;
-  std::atomic<bool> release{false};
-  const rt::Deferred<int> blocker([&] {
-    while (!release.load())
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 0;
-  });
-  ASSERT_TRUE(blocker.offer());
-  ASSERT_TRUE(eventually([&] { return blocker.isClaimed(); }));
-  std::vector<rt::Deferred<int>> offered;
-  for (int i = 1; i <= 3; ++i) {
-    offered.emplace_back([&, i] {
-      const std::lock_guard<std::mutex> lock(mutex);
-      order.push_back(i);
-      return i;
+  Deferred<int> offer(char name) {
+    const Deferred<int> task([this, name] {
+      log_ += name;
+      return 0;
     });
-    ASSERT_TRUE(offered.back().offer());
+    task.offer();
+    return task;
   }
-  release = true;
-  EXPECT_TRUE(eventually([&] { return slots.pooledOffers() == 0; }));
-  for (const auto& deferred : offered)
-    deferred.value();
-  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+  // Frees the worker, which offers 'w' to its own pool and takes what it finds.
+  std::string logOnceTheWorkerIsDone() {
+    offersMade_.count_down();
+    slots_.reset();
+    return log_;
+  }
+
+ private:
+  std::string log_;
+  std::latch workerBusy_{1};
+  std::latch offersMade_{1};
+  std::optional<Slots> slots_{SlotsConfig{.count = 2, .poolCapacity = 3}};
+};
+
+TEST_F(Offers, AreTakenFromTheOwnPoolFirstAndThenOldestFirst) {
+  for (const char name : {'1', '2', '3'})
+    offer(name);
+  EXPECT_EQ(logOnceTheWorkerIsDone(), "w123");
+}
+
+TEST_F(Offers, AreDroppedByAFullPoolAndSkippedOnceComputed) {
+  offer('1');
+  (void)offer('2').value();
+  offer('3');
+  offer('4');
+  EXPECT_EQ(logOnceTheWorkerIsDone(), "2w13");
+}
+
+TEST(Slots, StandInsComeOnlyForWorkAndIdleWorkersSleepOrRetire) {
+  constexpr std::size_t kSlots = 4;
+  constexpr int kReaders = 40;
+  std::latch begun(kReaders);
+  const Slots slots({.count = kSlots});
+  const std::size_t atStart = test::otherThreads().count;
+
+  auto [gate, gateWriter] = newCell<int>();
+  for (int i = 0; i < kReaders; ++i) {
+    startThread(newCell<int>().second, [&begun, gate = gate] {
+      begun.count_down();
+      return gate.read();
+    });
+  }
+  begun.wait();
+  test::awaitOthersAsleep();
+  // The first worker is among those at the start.
+  EXPECT_LE(test::otherThreads().count, atStart - 1 + kReaders);
+
+  std::move(gateWriter).fill(0);
+  test::pollUntil([&] { return test::otherThreads().count < atStart + kSlots; });
+  test::awaitOthersAsleep();
+}
+
+TEST(Slots, RunNoMoreThreadsAtOnceThanThereAreSlots) {
+  std::atomic<int> begun = 0;
+  std::latch release(1);
+  const Slots slots({.count = 4});
+  for (int i = 0; i < 10; ++i) {
+    startThread(newCell<int>().second, [&] {
+      ++begun;
+      release.wait();
+      return 0;
+    });
+  }
+  test::pollUntil([&] { return begun >= 3; });
+  test::awaitOthersAsleep();
+  EXPECT_EQ(begun, 3);  // the test thread has the fourth
+  release.count_down();
 }
 
 TEST(Slots, NoneStartedIsAFailure) {
-  EXPECT_THROW(rt::Slots::current(), std::logic_error);
+  EXPECT_THROW((void)Slots::current(), std::logic_error);
 }
 
 }  // namespace
+}  // namespace rt

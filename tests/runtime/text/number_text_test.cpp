@@ -21,48 +21,60 @@ struct TextCase {
   const char* text;
 };
 
-class NumberTextTable : public ::testing::TestWithParam<TextCase> {};
-
-TEST_P(NumberTextTable, WritesTheExpectedText) {
-  EXPECT_EQ(rt::numberText(GetParam().value), GetParam().text);
-}
-
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NumberTextTable,
-    ::testing::Values(
-        // Zeros, special values and signs.
-        TextCase{0.0, "0.0"}, TextCase{-0.0, "-0.0"}, TextCase{kNaN, "NaN"}, TextCase{-kNaN, "NaN"},
-        TextCase{fromBits(0x7FF0000000000001), "NaN"}, TextCase{kInf, "Infinity"},
-        TextCase{-kInf, "-Infinity"}, TextCase{-1.5, "-1.5"},
-        // The fixed range [0.1, 10^7) and both sides of it.
-        TextCase{0.1, "0.1"}, TextCase{0.5, "0.5"}, TextCase{2.0, "2.0"}, TextCase{100.0, "100.0"},
-        TextCase{1234567.125, "1234567.125"}, TextCase{9999999.0, "9999999.0"},
-        TextCase{9999999.999999998, "9999999.999999998"}, TextCase{1e7, "1.0e7"},
-        TextCase{12345678.0, "1.2345678e7"}, TextCase{0.01, "1.0e-2"},
-        TextCase{0.09999999999999999, "9.999999999999999e-2"},
-        TextCase{1.0 / 3.0, "0.3333333333333333"}, TextCase{2.0 / 3.0, "0.6666666666666666"},
-        TextCase{-0.001, "-1.0e-3"}, TextCase{1e100, "1.0e100"},
-        // The ends of the range.
-        TextCase{fromBits(1), "5.0e-324"}, TextCase{-fromBits(1), "-5.0e-324"},
-        TextCase{fromBits(0x000FFFFFFFFFFFFF), "2.225073858507201e-308"},
-        TextCase{std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
-        TextCase{std::numeric_limits<double>::max(), "1.7976931348623157e308"},
-        // Powers of two, where the gap below is half the gap above.
-        TextCase{9007199254740992.0, "9.007199254740992e15"},
-        TextCase{1152921504606846976.0, "1.152921504606847e18"},
-        TextCase{0x1p-1000, "9.332636185032189e-302"}, TextCase{0x1p1023, "8.98846567431158e307"},
-        // A shortest round-trip printer gives 1e23 here, which is exactly the
-        // upper boundary of this value's rounding interval.
-        TextCase{1e23, "9.999999999999999e22"},
-        TextCase{fromBits(0x44B52D02C7E14AF6), "9.999999999999999e22"},
-        // Values the computation meets.
-        TextCase{3456.0 / 3.141592653589793, "1100.0789666511805"},
-        TextCase{fromBits(0x3F36A634B28F33E5), "3.456e-4"},
-        TextCase{fromBits(0x40AAFFFFD2B3969B), "3455.9996544"},
-        TextCase{1728.0065663999999, "1728.0065663999999"}));
+TEST(NumberText, WritesTheseTexts) {
+  const TextCase cases[] = {
+      // Zeros, special values and signs.
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {kNaN, "NaN"},
+      {-kNaN, "NaN"},
+      {fromBits(0x7FF0000000000001), "NaN"},
+      {kInf, "Infinity"},
+      {-kInf, "-Infinity"},
+      {-1.5, "-1.5"},
+      // The fixed range [0.1, 10^7) and both sides of it.
+      {0.1, "0.1"},
+      {0.5, "0.5"},
+      {2.0, "2.0"},
+      {100.0, "100.0"},
+      {1234567.125, "1234567.125"},
+      {9999999.0, "9999999.0"},
+      {9999999.999999998, "9999999.999999998"},
+      {1e7, "1.0e7"},
+      {12345678.0, "1.2345678e7"},
+      {0.01, "1.0e-2"},
+      {0.09999999999999999, "9.999999999999999e-2"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {2.0 / 3.0, "0.6666666666666666"},
+      {-0.001, "-1.0e-3"},
+      {1e100, "1.0e100"},
+      // The ends of the range.
+      {fromBits(1), "5.0e-324"},
+      {-fromBits(1), "-5.0e-324"},
+      {fromBits(0x000FFFFFFFFFFFFF), "2.225073858507201e-308"},
+      {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+      // Powers of two, where the gap below is half the gap above.
+      {9007199254740992.0, "9.007199254740992e15"},
+      {1152921504606846976.0, "1.152921504606847e18"},
+      {0x1p-1000, "9.332636185032189e-302"},
+      {0x1p1023, "8.98846567431158e307"},
+      // A shortest round-trip printer gives 1e23 here, which is exactly the
+      // upper boundary of this value's rounding interval.
+      {1e23, "9.999999999999999e22"},
+      {fromBits(0x44B52D02C7E14AF6), "9.999999999999999e22"},
+      // Values the computation meets.
+      {3456.0 / 3.141592653589793, "1100.0789666511805"},
+      {fromBits(0x3F36A634B28F33E5), "3.456e-4"},
+      {fromBits(0x40AAFFFFD2B3969B), "3455.9996544"},
+      {1728.0065663999999, "1728.0065663999999"},
+  };
+  for (const auto& [value, text] : cases)
+    EXPECT_EQ(rt::numberText(value), text);
+}
 
 // --- Exact checks on random bit patterns -----------------------------------
 
@@ -154,7 +166,7 @@ void expectTextReadsBack(double v) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(v)) << text;
 }
 
-TEST(NumberTextExact, RandomBitPatternsAreShortestNearestAndReadBack) {
+TEST(NumberText, IsShortestAndNearestForRandomBits) {
   std::mt19937_64 random(20261221);
   for (int i = 0; i < 20000; ++i) {
     const double v = fromBits(random() & 0x7FFFFFFFFFFFFFFF);
@@ -166,7 +178,7 @@ TEST(NumberTextExact, RandomBitPatternsAreShortestNearestAndReadBack) {
   }
 }
 
-TEST(NumberTextExact, PowersOfTwoAndNeighbours) {
+TEST(NumberText, IsShortestAndNearestAroundPowersOfTwo) {
   for (int e = -1074; e <= 1023; ++e) {
     const double p = std::ldexp(1.0, e);
     for (const double v : {p, std::nextafter(p, 0.0), std::nextafter(p, kInf)}) {

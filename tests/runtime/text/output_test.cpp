@@ -1,15 +1,15 @@
 #include "runtime/text/output.hpp"
 
 #include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 
-#include "runtime/text/report.hpp"
+#include "runtime/text/io_failure.hpp"
 #include "tests/support/pipe.hpp"
 
 namespace rt {
@@ -18,30 +18,30 @@ namespace {
 constexpr std::string_view kLabel = "\xC3\x81rea: ";  // "Área: "
 
 // A handle writing into a pipe, and what has left it so far.
-class HandleOnPipe : public ::testing::Test {
+class Output : public testing::Test {
  protected:
-  Handle& open(Buffering buffering, std::string_view charset = "UTF-8") {
-    handle_ =
-        std::make_unique<Handle>(pipe_.writeEnd(), "<stdout>", buffering, encoderFor(charset));
-    return *handle_;
+  Handle& open(Buffering buffering, const char* charset = "UTF-8",
+               Unencodable policy = Unencodable::kFail) {
+    return handle_.emplace(pipe_.writeEnd(), "<stdout>", buffering, encoderFor(charset), policy);
   }
-  std::string left() { return pipe_.takeAvailable(); }
+  std::string left() { return test::joined(pipe_.takeWrites()); }
 
-  testing::Pipe pipe_;
-  std::unique_ptr<Handle> handle_;
+ private:
+  test::Pipe pipe_;
+  std::optional<Handle> handle_;
 };
 
-TEST_F(HandleOnPipe, BlockBufferingHoldsLinesUntilAFlush) {
+TEST_F(Output, BlockBufferingHoldsLinesUntilAFlush) {
   Handle& out = open(Buffering::kBlock);
   out.write(kLabel);
   out.write("1.0\n");
   out.write("next\n");
   EXPECT_EQ(left(), "");
-  out.flush();
+  out.flushAndClose();
   EXPECT_EQ(left(), std::string(kLabel) + "1.0\nnext\n");
 }
 
-TEST_F(HandleOnPipe, AFullBlockBufferLeavesAtOnce) {
+TEST_F(Output, AFullBlockBufferLeavesAtOnce) {
   Handle& out = open(Buffering::kBlock);
   out.write(std::string(kBufferCapacity - 1, 'a'));
   EXPECT_EQ(left().size(), 0u);
@@ -54,7 +54,7 @@ TEST_F(HandleOnPipe, AFullBlockBufferLeavesAtOnce) {
   EXPECT_EQ(left(), "c" + std::string(kBufferCapacity, 'd'));
 }
 
-TEST_F(HandleOnPipe, LineBufferingSendsEachLineWhenItsLineFeedIsWritten) {
+TEST_F(Output, LineBufferingSendsEachLineWithItsLineFeed) {
   Handle& out = open(Buffering::kLine);
   out.write(kLabel);
   EXPECT_EQ(left(), "");
@@ -62,11 +62,11 @@ TEST_F(HandleOnPipe, LineBufferingSendsEachLineWhenItsLineFeedIsWritten) {
   EXPECT_EQ(left(), std::string(kLabel) + "1.0\n");
   out.write("2.0");
   EXPECT_EQ(left(), "");
-  out.flush();
+  out.flushAndClose();
   EXPECT_EQ(left(), "2.0");
 }
 
-TEST_F(HandleOnPipe, LineFeedsAreFoundInTheTextNotInItsBytes) {
+TEST_F(Output, LineFeedsAreFoundInTheTextNotInItsBytes) {
   Handle& out = open(Buffering::kLine, "UTF-16BE");
   out.write("\xC4\x8A");  // U+010A, whose bytes are 01 0A
   EXPECT_EQ(left(), "");
@@ -74,8 +74,8 @@ TEST_F(HandleOnPipe, LineFeedsAreFoundInTheTextNotInItsBytes) {
   EXPECT_EQ(left(), std::string("\x01\x0A\x00\x0A", 4));
 }
 
-TEST_F(HandleOnPipe, AnUnencodableCharacterFailsTheWriteAndKeepsNothingOfIt) {
-  for (const Buffering buffering : {Buffering::kNone, Buffering::kLine, Buffering::kBlock}) {
+TEST_F(Output, AnUnencodableCharacterFailsTheWholeWrite) {
+  for (const Buffering buffering : {Buffering::kLine, Buffering::kBlock}) {
     Handle& out = open(buffering, "ANSI_X3.4-1968");
     out.write("ok ");
     try {
@@ -85,25 +85,22 @@ TEST_F(HandleOnPipe, AnUnencodableCharacterFailsTheWriteAndKeepsNothingOfIt) {
       EXPECT_STREQ(failure.what(), "<stdout>: commitBuffer: invalid argument (invalid character)");
       EXPECT_FALSE(failure.isBrokenPipe());
     }
-    out.flush();
+    out.flushAndClose();
     EXPECT_EQ(left(), "ok ");
   }
 }
 
-TEST_F(HandleOnPipe, AWholeWriteDropsWhatItCannotEncodeAndLeavesWithTheBuffer) {
-  Handle& out = open(Buffering::kBlock, "ANSI_X3.4-1968");
-  out.write("partial ");
-  out.writeWhole("areas: \xC3\x81rea\n");
-  EXPECT_EQ(left(), "partial areas: rea\n");
+TEST_F(Output, ADroppingHandleWritesTheRestOfTheText) {
+  open(Buffering::kLine, "ANSI_X3.4-1968", Unencodable::kDrop).write("areas: \xC3\x81rea\n");
+  EXPECT_EQ(left(), "areas: rea\n");
 }
 
-TEST_F(HandleOnPipe, AClosedHandleWritesNothingMore) {
+TEST_F(Output, AClosedHandleWritesNothingMore) {
   Handle& out = open(Buffering::kBlock);
   out.write("before");
   out.flushAndClose();
   out.write("after\n");
-  out.writeWhole("report\n");
-  out.flush();
+  out.flushAndClose();
   EXPECT_EQ(left(), "before");
 }
 
@@ -112,9 +109,9 @@ struct WriteFailureCase {
   bool brokenPipe;
 };
 
-TEST(HandleWriteFailures, NameTheHandleAndTheSystemError) {
+TEST(OutputFailures, NameTheHandleAndTheSystemError) {
   std::signal(SIGPIPE, SIG_IGN);
-  testing::Pipe closed;
+  test::Pipe closed;
   closed.closeReadEnd();
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
@@ -124,29 +121,18 @@ TEST(HandleWriteFailures, NameTheHandleAndTheSystemError) {
       {-1, {"<stdout>: commitBuffer: invalid argument (Bad file descriptor)", false}},
   };
   for (const auto& [fd, expected] : cases) {
-    Handle out(fd, "<stdout>", Buffering::kBlock, encoderFor("UTF-8"));
+    Handle out(fd, "<stdout>", Buffering::kBlock, encoderFor("UTF-8"), Unencodable::kFail);
     out.write("text\n");
     try {
-      out.flush();
+      out.flushAndClose();
       ADD_FAILURE() << "no failure for " << expected.what;
     } catch (const IoFailure& failure) {
       EXPECT_STREQ(failure.what(), expected.what);
       EXPECT_EQ(failure.isBrokenPipe(), expected.brokenPipe);
     }
-    out.flush();  // the failed bytes are gone: nothing is retried
+    out.flushAndClose();  // the failed bytes are gone: nothing is retried
   }
   ::close(full);
-}
-
-TEST(OutputBuffering, IsByLineOnATerminalAndByBlockElsewhere) {
-  int controller = -1;
-  int terminal = -1;
-  ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(outputBufferingFor(terminal), Buffering::kLine);
-  testing::Pipe pipe;
-  EXPECT_EQ(outputBufferingFor(pipe.writeEnd()), Buffering::kBlock);
-  ::close(terminal);
-  ::close(controller);
 }
 
 }  // namespace
