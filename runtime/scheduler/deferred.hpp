@@ -17,7 +17,7 @@
 namespace rt {
 
 // Copies share one computation, which runs at most once, and its outcome. Any
-// thread may use them.
+// thread may use them. Destroying a T must not use the slots (see Task).
 template <typename T>
 class Deferred {
  public:

@@ -7,7 +7,7 @@
 // A blocked thread never runs other work. It gives its slot to another worker,
 // its stand-in, and sleeps. Once unblocked it goes on at once, even if every
 // slot is taken; the next worker to finish its work is then surplus and gives
-// way. Only running and blocked threads hold an operating-system thread.
+// way. Idle workers beyond the number of slots retire.
 
 #include <atomic>
 #include <condition_variable>
@@ -93,7 +93,7 @@ class Slots {
   // The main thread and the workers, less the blocked and the idle ones. A
   // sleeper is counted by whoever wakes it, so 0 means that none will ever run.
   std::size_t running_ = 1;
-  bool searching_ = false;  // a worker has been called to look for work and has yet to
+  bool searching_ = false;  // a worker is on its way to look for work
   bool stopping_ = false;
   std::condition_variable workersGone_;
 };
