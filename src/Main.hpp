@@ -78,9 +78,7 @@ ASync<T> Async(rt::Cell<T> cell) {
 // empty for ever.
 template <typename Act>
 ASync<std::invoke_result_t<Act&>> async(Act act) {
-  auto [cell, writer] = rt::newCell<std::invoke_result_t<Act&>>();
-  rt::startThread(std::move(writer), std::move(act));
-  return Async(std::move(cell));
+  return Async(rt::startThread(std::move(act)));
 }
 
 // The handle's value, for any thread and any number of times. Blocks until the

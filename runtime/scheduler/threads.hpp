@@ -8,6 +8,7 @@
 // but by no other, as long as stand-ins can be had (see Slots::block).
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "runtime/scheduler/cell.hpp"
@@ -39,14 +40,16 @@ class StartedThread final : public Job {
   Act act_;
 };
 
-// Starts a thread that runs act and fills result with its value. A failure that
-// escapes act is reported, ends that thread alone and abandons the cell. What
-// act refers to must live until the cell has been filled or abandoned.
-template <typename T, typename Act>
-void startThread(CellWriter<T> result, Act act) {
-  const WaitKey key = result.key();
+// Starts a thread that runs act and fills the returned cell with its value. A
+// failure that escapes act is reported, ends that thread alone and abandons the
+// cell. What act refers to must live until the cell is filled or abandoned.
+template <typename Act, typename T = std::invoke_result_t<Act&>>
+Cell<T> startThread(Act act) {
+  auto [cell, writer] = newCell<T>();
+  const WaitKey key = writer.key();
   Slots::current().start(
-      key, std::make_shared<StartedThread<T, Act>>(std::move(result), std::move(act)));
+      key, std::make_shared<StartedThread<T, Act>>(std::move(writer), std::move(act)));
+  return std::move(cell);
 }
 
 }  // namespace rt

@@ -49,8 +49,7 @@ TEST(Process, ABrokenPipeThatEscapesTheProgramEndsItQuietly) {
 
 TEST(Process, AWaitThatCanNeverReturnEndsIt) {
   const auto program = [] {
-    auto [cell, writer] = newCell<int>();
-    startThread(std::move(writer), []() -> int { throw std::runtime_error("act failed"); });
+    const Cell<int> cell = startThread([]() -> int { throw std::runtime_error("act failed"); });
     static_cast<void>(cell.read());
   };
   expectEnd(program, 1,
@@ -59,7 +58,7 @@ TEST(Process, AWaitThatCanNeverReturnEndsIt) {
 
 TEST(Process, TheProgramsReturnDiscardsThreadsThatStillRun) {
   const auto program = [] {
-    startThread(newCell<int>().second, ::pause);
+    startThread(::pause);
     writeLine("done");
   };
   expectEnd(program, 0, "done\n");

@@ -50,12 +50,10 @@ TEST(Deferred, DemandersOfOneUnderWayGiveUpTheirSlotsAndShareIt) {
   const Deferred<std::string> deferred([&] {
     ++runs;
     for (int i = 0; i < kDemanders; ++i) {
-      auto [cell, writer] = newCell<const std::string*>();
-      startThread(std::move(writer), [&] {
+      seen.push_back(startThread([&] {
         begun.count_down();
         return &deferred.value();
-      });
-      seen.push_back(cell);
+      }));
     }
     begun.wait();
     return std::string("shared");

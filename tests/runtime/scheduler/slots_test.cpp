@@ -76,7 +76,7 @@ TEST(Slots, StandInsComeOnlyForWorkAndIdleWorkersSleepOrRetire) {
 
   auto [gate, gateWriter] = newCell<int>();
   for (int i = 0; i < kReaders; ++i) {
-    startThread(newCell<int>().second, [&begun, gate = gate] {
+    startThread([&begun, gate = gate] {
       begun.count_down();
       return gate.read();
     });
@@ -96,7 +96,7 @@ TEST(Slots, RunNoMoreThreadsAtOnceThanThereAreSlots) {
   std::latch release(1);
   const Slots slots({.count = 4});
   for (int i = 0; i < 10; ++i) {
-    startThread(newCell<int>().second, [&] {
+    startThread([&] {
       ++begun;
       release.wait();
       return 0;

@@ -18,22 +18,15 @@ namespace {
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
-template <typename Act>
-Cell<int> started(Act act) {
-  auto [cell, writer] = newCell<int>();
-  startThread(std::move(writer), std::move(act));
-  return cell;
-}
-
 using StartedThreads = test::OnSlots;
 INSTANTIATE_TEST_SUITE_P(, StartedThreads, test::kSlotCounts, testing::PrintToStringParamName());
 
 TEST_P(StartedThreads, AFailureIsReportedAndEndsThatThreadAlone) {
   CaptureStderr();
-  const Cell<int> failed = started([]() -> int { throw std::runtime_error("chunk lost"); });
+  const Cell<int> failed = startThread([]() -> int { throw std::runtime_error("chunk lost"); });
   EXPECT_THROW((void)failed.read(), AbandonedCell);
-  EXPECT_THROW((void)started([]() -> int { throw 42; }).read(), AbandonedCell);
-  EXPECT_EQ(started([] { return 2; }).read(), 2);
+  EXPECT_THROW((void)startThread([]() -> int { throw 42; }).read(), AbandonedCell);
+  EXPECT_EQ(startThread([] { return 2; }).read(), 2);
   EXPECT_EQ(GetCapturedStderr(), "areas-tests: chunk lost\nareas-tests: unknown failure\n");
 }
 
@@ -43,7 +36,7 @@ TEST_P(StartedThreads, AWaitThatCanNeverReturnEndsOneSilently) {
   CaptureStderr();
   auto [never, writer] = newCell<int>();
   const Deferred<int> deferred([never = never] { return never.read(); });
-  const Cell<int> result = started([deferred] { return deferred.value(); });
+  const Cell<int> result = startThread([deferred] { return deferred.value(); });
   test::awaitOthersAsleep();
   { const auto gone = std::move(writer); }
   EXPECT_THROW((void)result.read(), AbandonedCell);
@@ -54,12 +47,12 @@ TEST_P(StartedThreads, AWaitThatCanNeverReturnEndsOneSilently) {
 // The only worker stays in the first link until the main thread is asleep.
 TEST_P(StartedThreads, WithoutStandInsAWaitSleepsWhileOthersRun) {
   const test::ThreadsRefused refused;
-  Cell<int> last = started([] {
+  Cell<int> last = startThread([] {
     test::awaitOthersAsleep();
     return 0;
   });
   for (int i = 0; i < 5; ++i)
-    last = started([last] { return last.read() + 1; });
+    last = startThread([last] { return last.read() + 1; });
   EXPECT_EQ(last.read(), 5);
 }
 
@@ -68,11 +61,11 @@ TEST_P(StartedThreads, WithoutStandInsAWaitSleepsWhileOthersRun) {
 TEST(NoThreadLeft, FailsTheWaitOfTheMainThread) {
   const Slots slots({.count = 2});
   std::optional<test::ThreadsRefused> refused(std::in_place);
-  const Cell<int> parent = started([] { return started([] { return 7; }).read(); });
+  const Cell<int> parent = startThread([] { return startThread([] { return 7; }).read(); });
   test::awaitOthersAsleep();
   EXPECT_THROW((void)parent.read(), NoThreadLeft);
   refused.reset();
-  EXPECT_EQ(started([] { return 1; }).read(), 1);
+  EXPECT_EQ(startThread([] { return 1; }).read(), 1);
   EXPECT_EQ(parent.read(), 7);
 }
 
@@ -80,9 +73,9 @@ TEST(NoThreadLeft, FailsTheWaitOfAStartedThread) {
   const Slots slots({.count = 2});
   const test::ThreadsRefused refused;
   CaptureStderr();
-  const Cell<int> parent = started([] {
+  const Cell<int> parent = startThread([] {
     test::awaitOthersAsleep();
-    return started([] { return 7; }).read();
+    return startThread([] { return 7; }).read();
   });
   EXPECT_THROW((void)parent.read(), AbandonedCell);
   EXPECT_EQ(GetCapturedStderr(), "areas-tests: no thread is left to run queued work\n");
