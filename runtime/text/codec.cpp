@@ -271,7 +271,8 @@ std::string toUtf8(const char* charsetName, std::string_view bytes) {
   if (!converter)
     return std::string(bytes);
   std::string utf8;
-  while (!converter->convert(bytes, utf8))
+  // Some sets' converters read past the bad bytes before they stop, so none may be left.
+  while (!converter->convert(bytes, utf8) && !bytes.empty())
     bytes.remove_prefix(1);
   return utf8 + converter->finish();
 }

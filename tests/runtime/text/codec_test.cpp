@@ -112,6 +112,7 @@ TEST(Encoders, IconvConvertsWhatItsSetHolds) {
 TEST(ToUtf8, KeepsEveryCharacterOfTheSetAndNothingElse) {
   EXPECT_EQ(toUtf8("KOI8-R", "\xD0\xCC\xCF\xDD\xC1\xC4\xD8"), "площадь");
   EXPECT_EQ(toUtf8("EUC-JP", "\xCC\xCC\xFF\xC0\xD1\xCC"), "面積");  // malformed, cut short
+  EXPECT_EQ(toUtf8("CP949", "a\xA2\xE8"), "a");  // iconv fails only after reading the pair
   const std::string padding(200, 'x');
   EXPECT_EQ(toUtf8("ISO-8859-1", padding + "\xE1"), padding + "á");
 }
